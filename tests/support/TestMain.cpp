@@ -1,10 +1,17 @@
 // The main of every test binary: a headless application with private home
-// folders, so tests never touch the user's files and may run in parallel.
+// folders, so tests never touch the user's files and may run in parallel,
+// and fresh fake services for every test case.
+#include "platform/Application.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace support {
+void installFreshServices();
+}
 
 int main(int argc, char** argv)
 {
@@ -15,9 +22,11 @@ int main(int argc, char** argv)
         QString dir = home.path() + "/" + QString(var).toLower();
         QDir().mkpath(dir);
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv(var, dir.toLocal8Bit());
+        qputenv(var, QFile::encodeName(dir));
     }
     QApplication app(argc, argv);
+    platform::loadFonts();
     ::testing::InitGoogleTest(&argc, argv);
+    support::installFreshServices();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,47 @@
+#include "platform/Application.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
+
+namespace platform {
+namespace {
+std::string g_title = "Brimfall";
+bool g_terminated = false;
+} // namespace
+
+void setApplicationTitle(const std::string& title1252) { g_title = title1252; }
+const std::string& applicationTitle() { return g_title; }
+
+void terminateApplication()
+{
+    g_terminated = true;
+    // Leaves every running event loop, nested waits and modal boxes included.
+    QCoreApplication::exit(0);
+}
+
+bool applicationTerminated() { return g_terminated; }
+void resetTerminated() { g_terminated = false; }
+
+void loadFonts()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+        if (QFile::exists(file))
+            QFontDatabase::addApplicationFont(file);
+}
+
+QFont appFont(int pixelHeight, bool bold, bool italic)
+{
+    QFont font("Tahoma");
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+} // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// Application-wide facts: the title that boxes carry, the end of the program,
+// and the font every window uses.
+#include <QFont>
+#include <string>
+
+namespace platform {
+
+void setApplicationTitle(const std::string& title1252);
+const std::string& applicationTitle();
+
+// Ends the program: every wait returns at once, the message loop ends.
+void terminateApplication();
+bool applicationTerminated();
+// Tests start each case with a living application.
+void resetTerminated();
+
+// Makes "Tahoma" available: Wine's Tahoma when it is installed; otherwise Qt
+// falls back to another sans-serif face (DejaVu Sans on Debian).
+void loadFonts();
+// Tahoma with the given character height in pixels.
+QFont appFont(int pixelHeight, bool bold = false, bool italic = false);
+
+} // namespace platform

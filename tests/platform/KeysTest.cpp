@@ -1,0 +1,64 @@
+#include "platform/Keys.h"
+#include "tests/support/Support.h"
+
+#include <QLineEdit>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Keys, QtKeysMapToVirtualKeyCodes)
+{
+    const std::pair<int, int> table[] = {
+        {Qt::Key_Left, 37}, {Qt::Key_Up, 38},   {Qt::Key_Right, 39}, {Qt::Key_Down, 40},
+        {Qt::Key_Space, 32}, {Qt::Key_Pause, 19}, {Qt::Key_P, 80},    {Qt::Key_Alt, 18},
+        {Qt::Key_F10, 121}, {Qt::Key_F8, 119},  {Qt::Key_F9, 120},   {Qt::Key_Return, 13},
+        {Qt::Key_A, 65},    {Qt::Key_5, 53},    {Qt::Key_unknown, 0},
+    };
+    for (auto [qt, vk] : table)
+        EXPECT_EQ(platform::virtualKey(qt), vk) << "Qt key " << qt;
+}
+
+struct PreviewFixture : ::testing::Test {
+    QWidget form;
+    QLineEdit* edit = new QLineEdit(&form);
+    std::vector<std::string> seen;
+    platform::KeyPreview preview{&form,
+                                 [this](int& key) {
+                                     seen.push_back("down " + std::to_string(key));
+                                     if (key == 18)
+                                         key = 0;
+                                 },
+                                 [this](int& key) { seen.push_back("up " + std::to_string(key)); }};
+};
+
+TEST_F(PreviewFixture, TheFormSeesAKeyOnceBeforeTheFocusedControl)
+{
+    form.show();
+    form.activateWindow();
+    edit->setFocus();
+    support::pressKey(form, Qt::Key_Left);
+    support::releaseKey(form, Qt::Key_Left);
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 37", "up 37"}));
+}
+
+TEST_F(PreviewFixture, AutoRepeatReleasesAreDroppedAndRepeatedPressesPass)
+{
+    support::pressKey(form, Qt::Key_Down);
+    support::releaseKey(form, Qt::Key_Down, true);
+    support::pressKey(form, Qt::Key_Down, true);
+    support::releaseKey(form, Qt::Key_Down);
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 40", "down 40", "up 40"}));
+}
+
+TEST_F(PreviewFixture, ASwallowedKeyNeverReachesTheControl)
+{
+    form.show();
+    form.activateWindow();
+    edit->setFocus();
+    support::pressKey(form, Qt::Key_Alt);
+    support::pressKey(form, Qt::Key_A);
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 18", "down 65"}));
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+#pragma once
+// Recording stand-ins for the shell, the audio and the screen modes.
+#include "platform/Audio.h"
+#include "platform/DisplayModes.h"
+#include "platform/Shell.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace support {
+
+class RecordingShell : public platform::Shell {
+public:
+    struct Call {
+        enum Kind { Document, Address, Program } kind;
+        std::string target;
+        std::string workingFolder;
+    };
+    void openDocument(const std::string& path, const std::string& folder) override
+    {
+        calls.push_back({Call::Document, path, folder});
+    }
+    void openAddress(const std::string& address) override { calls.push_back({Call::Address, address, {}}); }
+    bool startProgram(const std::string& path, const std::string& folder) override
+    {
+        calls.push_back({Call::Program, path, folder});
+        return startSucceeds;
+    }
+    void reset()
+    {
+        calls.clear();
+        startSucceeds = true;
+    }
+
+    std::vector<Call> calls;
+    bool startSucceeds = true;
+};
+
+// The log that every fake player writes: "open <file>", "play", "stop",
+// "pause", "close", in order, across players.
+struct AudioLog {
+    std::vector<std::string> commands;
+    std::vector<std::string> sounds;
+    std::set<std::string> unplayable; // files whose open fails
+};
+
+class FakeMusicPlayer : public platform::MusicPlayer {
+public:
+    explicit FakeMusicPlayer(std::shared_ptr<AudioLog> log) : log_(std::move(log)) {}
+    void open() override;
+    void play() override;
+    void stop() override;
+    void pause() override;
+    void close() override;
+    platform::PlayerMode mode() const override { return mode_; }
+
+    // The track plays to its end: the notification comes, as from the player.
+    void endOfTrack();
+    // Where a play would go on from: 0 after open or the end of a track.
+    bool atBeginning() const { return atBeginning_; }
+
+private:
+    std::shared_ptr<AudioLog> log_;
+    platform::PlayerMode mode_ = platform::PlayerMode::NotOpen;
+    bool atBeginning_ = true;
+};
+
+class FakeAudio : public platform::Audio {
+public:
+    std::unique_ptr<platform::MusicPlayer> createMusicPlayer() override;
+    void playSound(const std::string& name) override { log->sounds.push_back(name); }
+
+    // The last player created (players live in their windows).
+    FakeMusicPlayer* lastPlayer = nullptr;
+    std::shared_ptr<AudioLog> log = std::make_shared<AudioLog>();
+    void reset()
+    {
+        log = std::make_shared<AudioLog>();
+        lastPlayer = nullptr;
+    }
+};
+
+class FakeDisplayModes : public platform::DisplayModes {
+public:
+    struct Entry {
+        platform::DisplayMode mode;
+        platform::ModeTestResult result;
+    };
+    bool mode(int index, platform::DisplayMode& out) override
+    {
+        if (index < 0 || size_t(index) >= modes.size())
+            return false;
+        out = modes[size_t(index)].mode;
+        return true;
+    }
+    platform::ModeTestResult test(const platform::DisplayMode& m) override
+    {
+        tested.push_back(m);
+        for (const auto& e : modes)
+            if (same(e.mode, m))
+                return e.result;
+        return platform::ModeTestResult::BadMode;
+    }
+    void apply(const platform::DisplayMode& m) override { applied.push_back(m); }
+    int screenHeight() override { return height; }
+    int colorDepth() override { return depth; }
+    void reset()
+    {
+        modes.clear();
+        tested.clear();
+        applied.clear();
+        height = 1080;
+        depth = 32;
+    }
+    static bool same(const platform::DisplayMode& a, const platform::DisplayMode& b)
+    {
+        return a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel &&
+               a.frequency == b.frequency;
+    }
+
+    std::vector<Entry> modes;
+    std::vector<platform::DisplayMode> tested;
+    std::vector<platform::DisplayMode> applied;
+    int height = 1080;
+    int depth = 32;
+};
+
+} // namespace support

@@ -1,0 +1,88 @@
+#include "tests/support/VirtualClock.h"
+#include "platform/Application.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+namespace support {
+
+void VirtualClock::delay(uint32_t ms)
+{
+    if (platform::applicationTerminated())
+        return;
+    advance(ms);
+}
+
+void VirtualClock::processEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void VirtualClock::advance(uint64_t ms)
+{
+    const uint64_t until = now_ + ms;
+    for (;;) {
+        processEvents();
+        if (platform::applicationTerminated())
+            return;
+        platform::Timer* next = nullptr;
+        Due best{};
+        for (auto& [timer, due] : armed_) {
+            if (due.at > until)
+                continue;
+            if (!next || due.at < best.at || (due.at == best.at && due.order < best.order)) {
+                next = timer;
+                best = due;
+            }
+        }
+        if (!next)
+            break;
+        if (best.at > now_)
+            now_ = best.at;
+        armed_.erase(next);
+        fire(*next); // re-arms itself when still enabled
+    }
+    if (until > now_)
+        now_ = until;
+    processEvents();
+}
+
+bool VirtualClock::isArmed(const platform::Timer& timer) const
+{
+    return armed_.count(const_cast<platform::Timer*>(&timer)) != 0;
+}
+
+bool VirtualClock::pumpUntil(const std::function<bool()>& done, int realMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done()) {
+        if (elapsed.elapsed() > realMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+void VirtualClock::reset()
+{
+    armed_.clear();
+    now_ = 0;
+    order_ = 0;
+    base_ = 0;
+}
+
+void VirtualClock::arm(platform::Timer& timer)
+{
+    armed_[&timer] = Due{now_ + timer.interval(), order_++};
+}
+
+void VirtualClock::disarm(platform::Timer& timer)
+{
+    armed_.erase(&timer);
+}
+
+} // namespace support
