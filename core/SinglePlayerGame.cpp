@@ -1,5 +1,5 @@
 #include "core/SinglePlayerGame.h"
-#include "core/FallInterval.h"
+#include "common/FallInterval.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Keys.h"

@@ -1,5 +1,6 @@
 #include "tests/core/EngineFixture.h"
 #include "platform/Keys.h"
+#include "common/FallInterval.h"
 
 namespace vk = platform::vk;
 using Place = std::pair<int, int>;

@@ -1,0 +1,11 @@
+#pragma once
+// The game's two folders. Paths are file-system bytes and end in "/".
+#include <string>
+
+// The folder of the running executable: the program folder.
+std::string ExecutableFolder();
+
+// The user's data folder for the game (the generic data location +
+// "/Brimfall/"), created when missing. Raises platform::IoError when the
+// system names no location or the folder cannot be created.
+std::string MakeUserDataFolder();

@@ -1,0 +1,69 @@
+#include "common/RecordFile.h"
+
+#include "platform/Errors.h"
+#include "platform/Text1252.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+std::vector<std::string> readRecords(const std::string& path, qint64 maxRecords)
+{
+    QFile file(platform::pathToQString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::IoError("Cannot open file '" + path + "': " + file.errorString().toStdString());
+    qint64 available = file.size() / qint64(kRecordSize);
+    qint64 count = maxRecords < 0 ? available : std::min(available, maxRecords);
+    QByteArray bytes = file.read(count * qint64(kRecordSize));
+    if (bytes.size() != count * qint64(kRecordSize))
+        throw platform::IoError("Cannot read file '" + path + "': " + file.errorString().toStdString());
+
+    std::vector<std::string> records;
+    records.reserve(size_t(count));
+    for (qint64 i = 0; i < count; ++i) {
+        const char* record = bytes.constData() + i * qint64(kRecordSize);
+        size_t length = static_cast<unsigned char>(record[0]);
+        records.emplace_back(record + 1, length);
+    }
+    return records;
+}
+
+} // namespace
+
+std::vector<std::string> ReadRecords(const std::string& path)
+{
+    return readRecords(path, -1);
+}
+
+std::vector<std::string> ReadFirstRecords(const std::string& path, size_t count)
+{
+    std::vector<std::string> records = readRecords(path, qint64(count));
+    if (records.size() < count)
+        throw platform::IoError("File '" + path + "' holds " + std::to_string(records.size())
+                                + " records where " + std::to_string(count) + " are needed");
+    return records;
+}
+
+void WriteRecords(const std::string& path, const std::vector<std::string>& records)
+{
+    QByteArray bytes(qsizetype(records.size() * kRecordSize), '\0');
+    for (size_t i = 0; i < records.size(); ++i) {
+        size_t length = std::min(records[i].size(), kRecordTextMax);
+        char* record = bytes.data() + i * kRecordSize;
+        record[0] = char(static_cast<unsigned char>(length));
+        std::copy_n(records[i].data(), length, record + 1);
+    }
+
+    // Unbuffered, so a short write (file-size limit, full disk) shows in the
+    // count: buffered, Qt 6.4 loses it at the flush and commits a cut file.
+    QSaveFile file(platform::pathToQString(path));
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        && file.write(bytes) == bytes.size() && file.size() == bytes.size();
+    if (!written || !file.commit()) {
+        std::string reason = file.error() != QFileDevice::NoError ? file.errorString().toStdString()
+                                                                 : std::string("not every byte could be written");
+        file.cancelWriting();
+        throw platform::IoError("Cannot write file '" + path + "': " + reason);
+    }
+}

@@ -1,0 +1,99 @@
+#include "common/Config.h"
+#include "tolvex/Tolvex.h"
+#include "TestFiles.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void expectSameConfig(const Config& actual, const Config& expected)
+{
+    EXPECT_EQ(actual.GameServerHost, expected.GameServerHost);
+    EXPECT_EQ(actual.WebHost, expected.WebHost);
+    EXPECT_EQ(actual.TableKey, expected.TableKey);
+    EXPECT_EQ(actual.UploadCheckKey, expected.UploadCheckKey);
+}
+
+class ConfigFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path().toStdString() + "/";
+    }
+
+    QTemporaryDir dir;
+    std::string folder;
+};
+
+TEST_F(ConfigFile, ShippedFileHoldsTheBuiltInValues)
+{
+    expectSameConfig(LoadConfig(std::string(BRIMFALL_SOURCE_DIR) + "/data/"), Config{});
+    // The build puts it into the program folder.
+    expectSameConfig(LoadConfig(std::string(BRIMFALL_DIST_DIR) + "/"), Config{});
+    EXPECT_TRUE(std::filesystem::exists(std::string(BRIMFALL_DIST_DIR) + "/Brimfall.ini"));
+}
+
+TEST_F(ConfigFile, MissingFileGivesTheBuiltInValues)
+{
+    expectSameConfig(LoadConfig(folder), Config{});
+    expectSameConfig(config(), Config{});
+}
+
+TEST_F(ConfigFile, ValuesAreReadAndTheTableKeyRegistered)
+{
+    writeBytes(folder + "Brimfall.ini",
+               "[General]\n"
+               "GameServerHost=127.0.0.1:40000\n"
+               "WebHost=localhost:8080\n"
+               "TableKey=-17\n"
+               "UploadCheckKey=5\n");
+    const Config& loaded = LoadConfig(folder);
+    EXPECT_EQ(loaded.GameServerHost, "127.0.0.1:40000");
+    EXPECT_EQ(loaded.WebHost, "localhost:8080");
+    EXPECT_EQ(loaded.TableKey, -17);
+    EXPECT_EQ(loaded.UploadCheckKey, 5);
+    EXPECT_EQ(config().TableKey, -17);
+    EXPECT_EQ(md5Decrypt(md5("-17")), "-17");
+}
+
+TEST_F(ConfigFile, UnusableValuesFallBackOneByOne)
+{
+    writeBytes(folder + "Brimfall.ini",
+               "GameServerHost=\n"
+               "WebHost=web.example\n"
+               "TableKey=12x\n"
+               "UploadCheckKey=99999999999\n");
+    Config expected;
+    expected.WebHost = "web.example";
+    expectSameConfig(LoadConfig(folder), expected);
+}
+
+TEST(SplitHostPort, HostsWithAndWithoutPorts)
+{
+    const struct {
+        std::string text;
+        HostAndPort expected;
+    } cases[] = {
+        {"games.morvino.example", {"games.morvino.example", 3311}},
+        {"127.0.0.1:40000", {"127.0.0.1", 40000}},
+        {"localhost:1", {"localhost", 1}},
+        {"localhost:65535", {"localhost", 65535}},
+        {"localhost:0", {"localhost", 3311}},
+        {"localhost:65536", {"localhost", 3311}},
+        {"localhost:", {"localhost", 3311}},
+        {"localhost:80x", {"localhost", 3311}},
+        {"[::1]:4000", {"::1", 4000}},
+        {"[::1]", {"::1", 3311}},
+        {"::1", {"::1", 3311}},
+    };
+    for (const auto& c : cases) {
+        HostAndPort actual = SplitHostPort(c.text, kGameServerPort);
+        EXPECT_EQ(actual.host, c.expected.host) << c.text;
+        EXPECT_EQ(actual.port, c.expected.port) << c.text;
+    }
+    EXPECT_EQ(SplitHostPort("www.morvino.example", kWebPort), (HostAndPort{"www.morvino.example", 80}));
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#include "common/Folders.h"
+#include "platform/Errors.h"
+#include "TestFiles.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Points the data location somewhere else for one test.
+class DataHome {
+public:
+    explicit DataHome(const QString& path) : saved_(qgetenv("XDG_DATA_HOME")) { qputenv("XDG_DATA_HOME", path.toLocal8Bit()); }
+    ~DataHome() { qputenv("XDG_DATA_HOME", saved_); }
+
+private:
+    QByteArray saved_;
+};
+
+TEST(Folders, ExecutableFolderIsTheRunningProgramsFolder)
+{
+    EXPECT_EQ(ExecutableFolder(), QCoreApplication::applicationDirPath().toStdString() + "/");
+}
+
+TEST(Folders, UserDataFolderIsCreatedUnderTheDataLocation)
+{
+    QTemporaryDir dir;
+    DataHome home(dir.path() + "/data");
+    const std::string expected = dir.path().toStdString() + "/data/Brimfall/";
+
+    EXPECT_EQ(MakeUserDataFolder(), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(expected));
+    writeBytes(expected + "Settings.dat", "kept");
+    EXPECT_EQ(MakeUserDataFolder(), expected); // an existing folder is kept as it is
+    EXPECT_EQ(readBytes(expected + "Settings.dat"), "kept");
+}
+
+TEST(Folders, UserDataFolderThatCannotBeCreatedRaisesIoError)
+{
+    QTemporaryDir dir;
+    DataHome home(dir.path());
+    writeBytes(dir.path().toStdString() + "/Brimfall", "a file where the folder belongs");
+    EXPECT_THROW(MakeUserDataFolder(), platform::IoError);
+}
+
+} // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// Small file helpers for the tests of common/.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+inline void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// One 256-byte record: length byte, text, then filler (zeros unless told).
+inline std::string record(const std::string& text, char filler = '\0')
+{
+    std::string bytes(256, filler);
+    bytes[0] = char(text.size());
+    bytes.replace(1, text.size(), text);
+    return bytes;
+}
