@@ -70,6 +70,15 @@ struct EngineTest : ::testing::Test {
         return n;
     }
 
+    // Every cell of the row, the last four included.
+    int allInRow(int row) const
+    {
+        int n = 0;
+        for (const Cell& c : game.Cells)
+            n += game.RowOf(c) == row;
+        return n;
+    }
+
     std::vector<std::pair<int, int>> piece() const
     {
         std::vector<std::pair<int, int>> out;

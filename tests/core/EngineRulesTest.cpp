@@ -177,7 +177,7 @@ TEST_F(EngineTest, AFullPreFilledRowIsClearedInTheFirstTickAfterTheFirstPieceAnd
     draws.push_back(0);
     random.script(draws);
     game.Button3Click(2, false, 5);
-    ASSERT_EQ(cellsInRow(19), 10);
+    ASSERT_EQ(allInRow(19), 10);
     bool pieceAtTopDuringFlash = false;
     game.OnRepaint = [&] { pieceAtTopDuringFlash = game.PieceFalling && piece()[0].first == 0; };
     advance(game.Timer1.interval() + 1000);
@@ -220,12 +220,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Flat in row 0, its first cell would go above the well: pushed down one row.
         TurnCase{"Type0FlatInRow0", 0, {}, {}, true, {{0, 5}, {1, 5}, {2, 5}, {3, 5}}, 0},
+        // Upright against a wall, the turned piece would stick out: pushed back in.
         TurnCase{"Type0UprightAtRightWall", 0, {vk::Up, vk::Right, vk::Right, vk::Right, vk::Right}, {}, true,
-                 {{1, 6}, {1, 7}, {1, 8}, {1, 9}}, 0},
+                 {{1, 9}, {1, 8}, {1, 7}, {1, 6}}, 0},
         TurnCase{"Type0UprightAtLeftWall", 0, {vk::Up, vk::Left, vk::Left, vk::Left, vk::Left, vk::Left}, {}, true,
-                 {{1, 0}, {1, 1}, {1, 2}, {1, 3}}, 0},
-        TurnCase{"Type1Clockwise", 1, {vk::Down, vk::Down}, {}, true, {{2, 6}, {2, 5}, {3, 5}, {2, 4}}, 0},
-        TurnCase{"Type4NeverTurns", 4, {}, {}, true, {{1, 4}, {1, 5}, {2, 4}, {2, 5}}, 0},
+                 {{1, 3}, {1, 2}, {1, 1}, {1, 0}}, 0},
+        // Right of the pivot goes below it, left of it above.
+        TurnCase{"Type1Clockwise", 1, {vk::Down, vk::Down}, {}, true, {{1, 5}, {2, 5}, {1, 4}, {1, 3}}, 0},
+        TurnCase{"Type4NeverTurns", 4, {}, {}, true, {{0, 4}, {0, 5}, {1, 4}, {1, 5}}, 0},
         TurnCase{"BlockedBeepsWithSounds", 0, {}, {{1, 5}}, true, {{0, 4}, {0, 5}, {0, 6}, {0, 7}}, 1},
         TurnCase{"BlockedSilentWithoutSounds", 0, {}, {{1, 5}}, false, {{0, 4}, {0, 5}, {0, 6}, {0, 7}}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -233,12 +235,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EngineTest, TurningAtTheFloorPushesThePieceUp)
 {
     startWithPiece(1, {0, 0});
-    key(vk::Up); // upright in rows 0-3
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 19; ++i)
         game.MovePiece(cs(), 0, true);
     ASSERT_EQ(piece().back().first, 19);
-    key(vk::Up); // flat again, about block 1 in row 17
-    EXPECT_EQ(piece(), (Places{{17, 4}, {17, 5}, {17, 6}, {17, 7}}));
+    key(vk::Up); // upright, two cells below the floor: pushed up two rows
+    EXPECT_EQ(piece(), (Places{{16, 5}, {17, 5}, {18, 5}, {19, 5}}));
 }
 
 TEST_F(EngineTest, HardDropOfAFlatBarScoresTwentyStepsTimesTheLevel)
@@ -257,18 +258,18 @@ TEST_F(EngineTest, HardDropOfAFlatBarScoresTwentyStepsTimesTheLevel)
 TEST_F(EngineTest, SoftDropCountsOnlyWhenDownIsHeldUntilTheLanding)
 {
     startWithPiece(2, {0, 0, 0});
-    for (int i = 0; i < 19; ++i)
-        key(vk::Down); // the 19th press is the landing step
+    for (int i = 0; i < 20; ++i)
+        key(vk::Down); // 19 steps down, then the landing step
     EXPECT_FALSE(game.PieceFalling);
-    EXPECT_EQ(game.Score, 19 * 2);
+    EXPECT_EQ(game.Score, 20 * 2);
 
     key(vk::Down); // no piece falls: the next one enters at once
     EXPECT_TRUE(game.PieceFalling);
     for (int i = 0; i < 5; ++i)
         key(vk::Down);
     game.FormKeyUp(vk::Down); // released: those steps no longer count
-    advance(uint64_t(game.Timer1.interval()) * 20);
-    EXPECT_EQ(game.Score, 19 * 2);
+    advance(uint64_t(game.Timer1.interval()) * 19); // lands on the first piece
+    EXPECT_EQ(game.Score, 20 * 2);
 }
 
 TEST_F(EngineTest, ARowCompletedByALandingIsClearedInTheNextTickAfterTheNextPieceEnters)
@@ -288,7 +289,7 @@ TEST_F(EngineTest, ARowCompletedByALandingIsClearedInTheNextTickAfterTheNextPiec
     EXPECT_EQ(pieceDuringFlash, (Places{{0, 4}, {1, 4}, {1, 5}, {2, 4}})) << "type 3 entered first";
     EXPECT_EQ(game.Lines, 1);
     EXPECT_EQ(cellsInRow(19), 0);
-    EXPECT_EQ(game.Score, 19 + 100);
+    EXPECT_EQ(game.Score, 20 + 100);
 }
 
 TEST_F(EngineTest, TheFirstPieceEntersOneFallIntervalAfterTheStart)
