@@ -59,14 +59,10 @@ void LabelButton::ButtonsMouseLeave()
 
 void LabelButton::applyColor()
 {
-    // A disabled button keeps its colour but shows it dimmed.
-    QColor color = QColor::fromRgb(color_);
-    if (!isEnabled())
-        color = QColor(0x80, 0x80, 0x80);
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Disabled, QPalette::WindowText, color);
-    setPalette(p);
+    // Its own style sheet, so that a window's style sheet cannot recolour it;
+    // a disabled button shows its text dimmed.
+    const QColor color = isEnabled() ? QColor::fromRgb(color_) : QColor(0x80, 0x80, 0x80);
+    setStyleSheet(QString("color: %1; background: transparent;").arg(color.name()));
 }
 
 void LabelButton::enterEvent(QEnterEvent* event)

@@ -1,8 +1,273 @@
 #include "core/SinglePlayerView.h"
+#include "common/LabelButton.h"
+#include "common/Session.h"
+#include "platform/Application.h"
+#include "platform/Resources.h"
+#include "platform/Text1252.h"
 
-struct SinglePlayerView::Widgets {};
+#include <QLabel>
+#include <QPainter>
+#include <QWidget>
+#include <vector>
 
-SinglePlayerView::SinglePlayerView(QWidget& form, SinglePlayerGame& game) : form_(form), game_(game) {}
-SinglePlayerView::~SinglePlayerView() = default;
-void SinglePlayerView::FormShowCaptions() {}
-void SinglePlayerView::Sync() {}
+namespace {
+
+constexpr int PanelWidth = 100;
+constexpr QRgb PanelColor = 0xF0F0F0;
+
+// The rounded frame around the level display.
+class FrameShape : public QWidget {
+public:
+    explicit FrameShape(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName("Shape4");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setStyleSheet("background: transparent;");
+    }
+    void setPen(QRgb color, int width)
+    {
+        if (color == color_ && width == width_)
+            return;
+        color_ = color;
+        width_ = width;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor::fromRgb(color_), width_));
+        p.setBrush(Qt::NoBrush);
+        const qreal inset = width_ / 2.0;
+        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 10, 10);
+    }
+
+private:
+    QRgb color_ = SinglePlayerScreen::SkyBlue;
+    int width_ = 2;
+};
+
+// Own style sheets: the main window's style sheet must not recolour the game.
+void setTextColor(QLabel* label, QRgb color, bool bold = false)
+{
+    const QString sheet = QString("color: %1; background: transparent;").arg(QColor::fromRgb(color).name());
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
+    QFont font = label->font();
+    if (font.bold() != bold) {
+        font.setBold(bold);
+        label->setFont(font);
+    }
+}
+
+QLabel* panelLabel(QWidget* panel, const char* name, const QRect& bounds, int px, bool bold = false)
+{
+    auto* label = new QLabel(panel);
+    label->setObjectName(name);
+    label->setGeometry(bounds);
+    label->setFont(platform::appFont(px, bold));
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextFormat(Qt::PlainText);
+    setTextColor(label, 0x000000, bold);
+    return label;
+}
+
+
+// One image of the well, with what it shows now so that unchanged images
+// are left alone.
+struct CellImage {
+    QLabel* label = nullptr;
+    std::string bitmap;
+};
+
+void showBitmap(CellImage& image, const std::string& bitmap)
+{
+    if (image.bitmap == bitmap)
+        return;
+    image.bitmap = bitmap;
+    image.label->setPixmap(platform::bitmapResource(bitmap));
+}
+
+} // namespace
+
+struct SinglePlayerView::Widgets {
+    QWidget* panel = nullptr;
+    QLabel *label3 = nullptr, *scoreLabel = nullptr, *label2 = nullptr, *levelLabel = nullptr;
+    QLabel *label4 = nullptr, *linesLabel = nullptr, *image1 = nullptr, *levelupLabel = nullptr;
+    FrameShape* shape4 = nullptr;
+    LabelButton *pauseButton = nullptr, *restartButton = nullptr, *menuButton = nullptr, *exitButton = nullptr;
+    std::vector<CellImage> cells;
+    std::vector<QLabel*> loose;
+    int previewShown = -1;
+    bool menuShown = true;
+    unsigned fontResets = 0;
+};
+
+SinglePlayerView::SinglePlayerView(QWidget& form, SinglePlayerGame& game)
+    : form_(form), game_(game), w_(new Widgets)
+{
+    Widgets& w = *w_;
+    w.panel = new QWidget(&form);
+    w.panel->setObjectName("Panel1");
+    w.panel->setGeometry(form.width() - PanelWidth, 0, PanelWidth, form.height());
+    w.panel->setAttribute(Qt::WA_StyledBackground);
+    w.panel->setStyleSheet(QString("QWidget#Panel1 { background-color: %1; }").arg(QColor::fromRgb(PanelColor).name()));
+
+    w.label3 = panelLabel(w.panel, "Label3", {4, 10, 92, 20}, 15);
+    w.scoreLabel = panelLabel(w.panel, "ScoreLabel", {4, 30, 92, 26}, 20, true);
+    w.shape4 = new FrameShape(w.panel);
+    w.shape4->setGeometry(6, 66, 88, 62);
+    w.label2 = panelLabel(w.panel, "Label2", {10, 72, 80, 20}, 15);
+    w.label2->setText("Level ");
+    w.levelLabel = panelLabel(w.panel, "LevelLabel", {10, 94, 80, 28}, 22);
+    w.label4 = panelLabel(w.panel, "Label4", {4, 140, 92, 20}, 15);
+    w.linesLabel = panelLabel(w.panel, "LinesLabel", {4, 160, 92, 26}, 20, true);
+    w.image1 = new QLabel(w.panel);
+    w.image1->setObjectName("Image1");
+    w.image1->setGeometry(20, 206, 60, 60);
+    w.image1->setStyleSheet("background: black;");
+    w.image1->setAlignment(Qt::AlignCenter);
+
+    auto button = [&](const char* name, const char* image, int top) {
+        auto* b = new LabelButton(w.panel, name, image, QRect(4, top, 92, 33), 16);
+        b->loadBitmap();
+        return b;
+    };
+    w.pauseButton = button("PauseButton", "Image5", 400);
+    w.restartButton = button("RestartButton", "Image19", 444);
+    w.menuButton = button("MenuButton", "Image6", 488);
+    w.exitButton = button("ExitButton", "Image7", 532);
+    w.pauseButton->OnClick = [this] { game_.PauseButtonClick(); };
+    w.restartButton->OnClick = [this] { game_.RestartButtonClick(); };
+    w.menuButton->OnClick = [this] { game_.MenuButtonClick(); };
+    w.exitButton->OnClick = [this] { game_.ExitButtonClick(); };
+    w.panel->hide();
+
+    w.levelupLabel = new QLabel(&form);
+    w.levelupLabel->setObjectName("LevelupLabel");
+    w.levelupLabel->setGeometry(0, 250, form.width() - PanelWidth, 70);
+    w.levelupLabel->setFont(platform::appFont(40, true));
+    w.levelupLabel->setAlignment(Qt::AlignCenter);
+    w.levelupLabel->setTextFormat(Qt::PlainText);
+    w.levelupLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setTextColor(w.levelupLabel, 0xFF0000, true);
+    w.levelupLabel->hide();
+
+    game_.OnChanged = [this] { Sync(); };
+    game_.OnRepaint = [this] { form_.repaint(); };
+    Sync();
+}
+
+SinglePlayerView::~SinglePlayerView()
+{
+    game_.OnChanged = nullptr;
+    game_.OnRepaint = nullptr;
+    delete w_;
+}
+
+void SinglePlayerView::FormShowCaptions()
+{
+    Widgets& w = *w_;
+    w.label3->setText(platform::toQString(LangText("Score")));
+    w.label4->setText(platform::toQString(LangText("Lines")));
+    w.pauseButton->setCaption(LangText("Pause"));
+    w.pauseButton->setToolTip(platform::toQString(LangText("PauseHint")));
+    w.restartButton->setCaption(LangText("Restart"));
+    w.menuButton->setCaption(LangText("Menu"));
+    w.exitButton->setCaption(LangText("ExitGame"));
+}
+
+void SinglePlayerView::Sync()
+{
+    Widgets& w = *w_;
+    const SinglePlayerScreen& s = game_.Screen;
+    const int cs = game_.CellSize;
+
+    // The cells: image n shows cell n; images beyond the last cell go.
+    const size_t count = game_.Cells.size();
+    while (w.cells.size() > count) {
+        delete w.cells.back().label;
+        w.cells.pop_back();
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const Cell& cell = game_.Cells[i];
+        if (i == w.cells.size()) {
+            CellImage image;
+            image.label = new QLabel(&form_);
+            image.label->setObjectName(QString("StomraObjekt%1").arg(i + 1));
+            image.label->setScaledContents(true);
+            image.label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            w.cells.push_back(image);
+            image.label->setGeometry(cell.Left, cell.Top, cs, cs);
+            image.label->raise();
+        }
+        CellImage& image = w.cells[i];
+        const QRect bounds(cell.Left, cell.Top, cs, cs);
+        if (image.label->geometry() != bounds)
+            image.label->setGeometry(bounds);
+        showBitmap(image, cell.Bitmap);
+        image.label->setVisible(cell.Visible);
+    }
+
+    // The end fill, from the bottom row up, above the cells.
+    const size_t loose = size_t(game_.LooseCount);
+    while (w.loose.size() > loose) {
+        delete w.loose.back();
+        w.loose.pop_back();
+    }
+    while (w.loose.size() < loose) {
+        const int n = int(w.loose.size()) + 1;
+        const int i = (n - 1) / 10, j = (n - 1) % 10 + 1;
+        auto* image = new QLabel(&form_);
+        image->setObjectName(QString("LooseObjekt%1").arg(n));
+        image->setScaledContents(true);
+        image->setPixmap(platform::bitmapResource("BlockLoose"));
+        image->setGeometry(game_.LeftOffset + (j - 1) * cs, game_.FillBottom - cs * (i + 1), cs, cs);
+        image->show();
+        image->raise();
+        w.loose.push_back(image);
+    }
+
+    // The side panel.
+    w.panel->setVisible(s.PanelVisible);
+    w.scoreLabel->setText(QString::number(game_.Score));
+    w.levelLabel->setText(QString::number(game_.Level));
+    w.linesLabel->setText(QString::number(game_.Lines));
+    setTextColor(w.label2, s.Label2Color, s.LevelBold);
+    setTextColor(w.levelLabel, s.LevelLabelColor, s.LevelBold);
+    w.shape4->setPen(s.Shape4Color, s.Shape4Width);
+    if (game_.PreviewType != w.previewShown) {
+        w.previewShown = game_.PreviewType;
+        w.image1->setPixmap(w.previewShown >= 0 ? platform::bitmapResource("Stein" + std::to_string(w.previewShown))
+                                                : QPixmap());
+    }
+    for (LabelButton* b : {w.pauseButton, w.restartButton, w.menuButton, w.exitButton})
+        b->setEnabled(s.PanelButtonsEnabled);
+    if (s.PanelFontResets != w.fontResets) {
+        w.fontResets = s.PanelFontResets;
+        for (LabelButton* b : {w.pauseButton, w.restartButton, w.menuButton, w.exitButton})
+            b->ButtonsMouseLeave();
+    }
+    w.pauseButton->setHoverAttached(s.PauseHoverAttached);
+    if (s.PauseButtonRed)
+        w.pauseButton->setTextColor(0xFF0000);
+    else if (w.pauseButton->textColor() == 0xFF0000)
+        w.pauseButton->setTextColor(LabelButton::White);
+
+    // The big red text lies in front of everything, the cells included.
+    w.levelupLabel->setText(platform::toQString(s.LevelupText));
+    if (s.LevelupVisible && !w.levelupLabel->isVisible()) {
+        w.levelupLabel->show();
+        w.levelupLabel->raise();
+    } else if (!s.LevelupVisible) {
+        w.levelupLabel->hide();
+    }
+
+    if (s.MenuVisible != w.menuShown) {
+        w.menuShown = s.MenuVisible;
+        if (OnMenuVisible)
+            OnMenuVisible(w.menuShown);
+    }
+}
