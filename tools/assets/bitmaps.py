@@ -5,7 +5,7 @@ Usage: bitmaps.py REPO_ROOT
 
 Writes resources/bitmaps/*.png, resources/icons/*.png and
 resources/animation/Loading.gif.  Everything is drawn here from plain
-geometry; the only randomness (the speckle of the game-over cell) uses a
+geometry; the only randomness (the grain of the game-over cell) uses a
 fixed seed, so the output is the same on every run.
 """
 import os
@@ -363,13 +363,13 @@ def main():
     k2 = hatch(k2, (96, 98, 128), spacing=8, width=3, strength=0.55)
     save(k2, bdir, "BlockKill2.png")
 
-    # Game-over fill: flat grey with a fine speckle.
+    # Game-over fill: flat grey with a fine grain.
     loose = np.asarray(bevel_cell(40, (118, 120, 128), bevel=5, gloss=False), dtype=np.float64)
     rng = np.random.default_rng(4711)
-    speck = rng.normal(0.0, 6.0, size=(40, 40, 1))
+    grain = rng.normal(0.0, 6.0, size=(40, 40, 1))
     inner = np.zeros((40, 40, 1))
     inner[5:35, 5:35] = 1
-    loose = loose + speck * inner
+    loose = loose + grain * inner
     save(to_image(loose), bdir, "BlockLoose.png")
 
     save(button(), bdir, "Button.png")

@@ -172,7 +172,7 @@ def vibrato(freq, n, sr, rate=5.5, depth_cents=18, delay=0.18):
 # ------------------------------------------------------------------- filters
 
 def fft_filter(x, sr, gain_fn):
-    """Static filter: multiply the spectrum by gain_fn(frequencies)."""
+    """Static filter: scale each frequency bin by gain_fn(frequencies)."""
     x = np.asarray(x, dtype=np.float64)
     n = x.shape[-1]
     m = 1 << int(math.ceil(math.log2(max(n, 2))))
