@@ -29,10 +29,10 @@ void SinglePlayerGame::NewGame(int32_t level, int type, int height)
     GameType = type;
     StartHeight = height;
     Screen.PanelButtonsEnabled = true;
-    SoundsOn = false;
-    LinekillSoundsOn = false;
+    Sounds.SoundsOn = false;
+    Sounds.LinekillSoundsOn = false;
     if (ReadSoundSwitches)
-        ReadSoundSwitches(SoundsOn, LinekillSoundsOn);
+        ReadSoundSwitches(Sounds.SoundsOn, Sounds.LinekillSoundsOn);
     if (GameType == 1) {
         Lines = 0;
     } else {
@@ -59,8 +59,7 @@ void SinglePlayerGame::UpdateStatus()
     Timer1.setInterval(uint32_t(FallInterval(Level)));
     Screen.LevelupText = "Level " + std::to_string(Level);
     Screen.LevelupVisible = true;
-    if (SoundsOn)
-        PlaySound("Levelup");
+    Sounds.play("Levelup");
     LevelUpAnimation();
 }
 
@@ -106,8 +105,8 @@ void SinglePlayerGame::PlayClearSound(int rows)
 {
     // A clear that raises the level plays the level-up sound instead.
     const bool raisesLevel = GameType == 1 && int64_t(Lines) + rows > int64_t(10) * Level;
-    if (LinekillSoundsOn && !raisesLevel)
-        PlaySound(rows >= 4 ? "4er" : "Linekill");
+    if (!raisesLevel)
+        Sounds.play(rows >= 4 ? "4er" : "Linekill");
 }
 
 void SinglePlayerGame::AddClearToScore(int rows)
@@ -148,8 +147,7 @@ void SinglePlayerGame::WinBType()
     Game.next();
     Screen.LevelupText = Text("Win");
     Screen.LevelupVisible = true;
-    if (SoundsOn)
-        PlaySound("Levelup");
+    Sounds.play("Levelup");
     Changed();
     platform::Delay(3000);
     Screen.LevelupVisible = false;
@@ -168,8 +166,7 @@ void SinglePlayerGame::EndGame(bool entry)
     MayClose = false;
     Game.next();
     Changed();
-    if (SoundsOn)
-        PlaySound("Meep");
+    Sounds.play("Meep");
     FillWell();
     platform::Delay(3000);
     FreeAllCells();

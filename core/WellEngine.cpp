@@ -1,7 +1,5 @@
 #include "core/WellEngine.h"
 #include "core/PieceTable.h"
-#include "platform/Audio.h"
-#include "platform/Dialogs.h"
 
 #include <algorithm>
 #include <set>
@@ -27,16 +25,6 @@ void WellEngine::Repaint()
 Cell WellEngine::MakeCell(int row, int column, const std::string& bitmap)
 {
     return Cell{row * CellSize, LeftOffset + column * CellSize, bitmap, true, nextId_++};
-}
-
-void WellEngine::PlaySound(const std::string& name)
-{
-    platform::audio().playSound(name);
-}
-
-void WellEngine::Beep()
-{
-    platform::dialogs().beep();
 }
 
 void WellEngine::SpawnPiece()
@@ -123,8 +111,7 @@ void WellEngine::RotatePiece()
             shiftAll(lefts, -CellSize);
     }
     if (!IsFree(tops, lefts)) {
-        if (SoundsOn)
-            Beep();
+        Sounds.beep();
         return;
     }
     for (int b = 0; b < 4; ++b) {
@@ -157,8 +144,7 @@ void WellEngine::Tick()
         }
         PieceLanded();
         PieceFalling = false;
-        if (SoundsOn)
-            PlaySound("Plock");
+        Sounds.play("Plock");
         Score += DropRows * Level;
         DropRows = 0;
         UpdateStatus();

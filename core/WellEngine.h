@@ -5,6 +5,7 @@
 // the piece that has just landed) last. Rules work on pixel positions, as
 // the cells are drawn. What differs between the wells (offset, where the
 // next piece comes from, sounds, reports, ends) is in the hooks below.
+#include "core/GameSounds.h"
 #include "core/RandomSource.h"
 #include "platform/Clock.h"
 #include "platform/Guard.h"
@@ -50,8 +51,7 @@ public:
     int32_t Lines = 0;
     int32_t DropRows = 0;
     bool Clearing = false;
-    bool SoundsOn = false;
-    bool LinekillSoundsOn = false;
+    GameSounds Sounds; // with the SoundsOn and LinekillSoundsOn switches
     platform::Timer Timer1;
 
     // Called after every change that the window must draw; Repaint also
@@ -91,8 +91,6 @@ protected:
     Cell MakeCell(int row, int column, const std::string& bitmap);
     // The end fill: twenty rows of "BlockLoose" from the bottom up.
     void FillWell();
-    void PlaySound(const std::string& name);
-    void Beep();
 
     // The game this engine plays: every new game and every end moves it on,
     // so a sequence that waited can tell that its game is gone.
