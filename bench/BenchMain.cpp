@@ -1,0 +1,24 @@
+// The main of the benchmarks: a headless application on the fakes of the
+// tests, so nothing plays, opens or waits for a person.
+#include "platform/Application.h"
+#include "platform/Audio.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "tests/support/Support.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::loadFonts();
+    platform::setClock(&support::clock());
+    platform::setAudio(&support::audio());
+    platform::setDialogs(&support::dialogs());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
