@@ -1,6 +1,6 @@
 #include "common/Config.h"
 #include "tolvex/Tolvex.h"
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

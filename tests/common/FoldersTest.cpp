@@ -1,6 +1,6 @@
 #include "common/Folders.h"
 #include "platform/Errors.h"
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

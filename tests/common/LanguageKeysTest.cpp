@@ -1,7 +1,7 @@
 // Every language key the code asks for must be in both shipped language files.
 #include "platform/Text1252.h"
 #include "tolvex/Tolvex.h"
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <QStringDecoder>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "common/RecordFile.h"
 #include "platform/Errors.h"
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <csignal>

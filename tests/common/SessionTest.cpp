@@ -1,5 +1,5 @@
 #include "common/Session.h"
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

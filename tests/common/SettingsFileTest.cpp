@@ -1,7 +1,7 @@
 #include "common/RecordFile.h"
 #include "common/SettingsFile.h"
 #include "platform/Errors.h"
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #pragma once
-// Small file helpers for the tests of common/.
+// Small file helpers for the tests: whole files as bytes, and records.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
