@@ -1,0 +1,214 @@
+#include "core/Migration.h"
+
+#include "common/ProgramNames.h"
+#include "common/SettingsFile.h"
+#include "platform/Errors.h"
+#include "tests/highscore/HighscoreFixtures.h"
+#include "tests/support/Support.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records with a non-zero filler: a file rewritten by the migration gets
+// zeros there, so equal bytes show the file was not touched.
+std::string untouchedRecords(const std::vector<std::string>& texts)
+{
+    std::string bytes;
+    for (const std::string& text : texts)
+        bytes += record(text, 'X');
+    return bytes;
+}
+
+// Every file under folder with its bytes ("sub/" for a folder).
+std::map<std::string, std::string> contents(const std::string& folder)
+{
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        found[entry.is_directory() ? name + "/" : name] = entry.is_directory() ? "" : readBytes(entry.path());
+    }
+    return found;
+}
+
+struct Migration : ::testing::Test {
+    std::string userData = support::tempFolder() + "user/";
+    std::string program = support::tempFolder() + "program/";
+    int32_t key = config().TableKey;
+
+    Migration()
+    {
+        fs::create_directories(userData);
+        fs::create_directories(program);
+        RegisterTableKey(key);
+    }
+};
+
+TEST_F(Migration, SettingsAreWidenedByTheirRecordCount)
+{
+    using Records = std::vector<std::string>;
+    const struct {
+        Records old;
+        Records migrated; // empty: the file stays as it was
+    } cases[] = {
+        {{"1", "0", "1", "0"}, {}}, // not settings: the start writes the default
+        {{"1", "0", "1", "0", "Deutsch"}, {"1", "0", "0", "1", "0", "0", "0", "Deutsch"}},
+        {{"0", "1", "0", "1", "English"}, {"0", "1", "1", "0", "1", "0", "0", "English"}},
+        {{"0", "1", "0", "1", "1", "Deutsch"}, {"0", "1", "0", "1", "1", "0", "0", "Deutsch"}},
+        {{"1", "1", "1", "0", "1", "English", "x"}, {"1", "1", "1", "0", "1", "0", "0", "English"}},
+        {{"1", "1", "1", "0", "1", "1", "1", "Deutsch"}, {}},
+        {{"1", "1", "1", "0", "1", "1", "1", "Deutsch", "extra"}, {}},
+    };
+    const std::string path = SettingsPath(userData);
+    for (const auto& c : cases) {
+        const std::string bytes = untouchedRecords(c.old);
+        writeBytes(path, bytes);
+        MigrateOldData(userData);
+        if (c.migrated.empty())
+            EXPECT_EQ(readBytes(path), bytes) << c.old.size() << " records";
+        else
+            EXPECT_EQ(ReadRecords(path), c.migrated) << c.old.size() << " records";
+    }
+}
+
+TEST_F(Migration, OnlyOldSizedHighscoreFilesGainTheKeyRecord)
+{
+    const struct {
+        const char* file;
+        int entries;
+        int records;
+    } cases[] = {
+        {"ATyp.dat", 10, 20}, {"ATyp.dat", 10, 21}, {"ATyp.dat", 10, 19}, {"ATyp.dat", 10, 22},
+        {"BTyp.dat", 50, 100}, {"BTyp.dat", 50, 101}, {"BTyp.dat", 50, 99}, {"ATyp.dat", 10, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string path = userData + c.file;
+        const auto entries = numberedEntries(c.entries);
+        std::vector<std::string> records = scrambledEntries(key, entries);
+        if (c.records % 2 == 1)
+            records = highscoreRecords(key, entries);
+        records.resize(size_t(c.records), "extra");
+        const std::string bytes = untouchedRecords(records);
+        writeBytes(path, bytes);
+
+        MigrateOldData(userData);
+        const std::string label = std::string(c.file) + " of " + std::to_string(c.records) + " records";
+        if (c.records == 2 * c.entries) {
+            EXPECT_EQ(ReadRecords(path), highscoreRecords(key, entries)) << label;
+            EXPECT_EQ(ReadHighscoreFile(path, c.entries), entries) << label;
+        } else {
+            EXPECT_EQ(readBytes(path), bytes) << label;
+        }
+        fs::remove(path);
+    }
+}
+
+TEST_F(Migration, BarsInNamesBecomeDashesUnderTheFilesOwnKey)
+{
+    // An old file without key record, written with TableKey.
+    auto oldEntries = numberedEntries(10);
+    oldEntries[0].Name = "An|na";
+    oldEntries[4].Name = "|Bo|b";
+    WriteRecords(userData + "ATyp.dat", scrambledEntries(key, oldEntries));
+
+    // A present file written under another key.
+    const int32_t otherKey = 77031;
+    RegisterTableKey(otherKey);
+    auto newEntries = numberedEntries(50);
+    newEntries[13].Name = "Zo|e";
+    const auto newRecords = highscoreRecords(otherKey, newEntries);
+    WriteRecords(userData + "BTyp.dat", newRecords);
+
+    MigrateOldData(userData);
+
+    auto expectedOld = oldEntries;
+    expectedOld[0].Name = "An-na";
+    expectedOld[4].Name = "-Bo-b";
+    EXPECT_EQ(ReadRecords(userData + "ATyp.dat"), highscoreRecords(key, expectedOld));
+
+    auto expectedNew = newEntries;
+    expectedNew[13].Name = "Zo-e";
+    const auto migrated = ReadRecords(userData + "BTyp.dat");
+    EXPECT_EQ(migrated, highscoreRecords(otherKey, expectedNew));
+    EXPECT_EQ(migrated[0], newRecords[0]);
+}
+
+TEST_F(Migration, SecondStartChangesNothing)
+{
+    auto entries = numberedEntries(10);
+    entries[2].Name = "Old|Name";
+    WriteRecords(userData + "ATyp.dat", scrambledEntries(key, entries));
+    WriteRecords(userData + "BTyp.dat", scrambledEntries(key, numberedEntries(50)));
+    WriteRecords(SettingsPath(userData), {"1", "1", "0", "1", "English"});
+
+    MigrateOldData(userData);
+    const auto afterFirst = contents(userData);
+    EXPECT_EQ(ReadRecords(userData + "ATyp.dat").size(), 21u);
+    EXPECT_EQ(ReadRecords(userData + "BTyp.dat").size(), 101u);
+    EXPECT_EQ(ReadRecords(SettingsPath(userData)).size(), 8u);
+
+    MigrateOldData(userData);
+    EXPECT_EQ(contents(userData), afterFirst);
+}
+
+TEST_F(Migration, OldRegistryKeysGoAndThePresentOneStays)
+{
+    auto& registry = support::registry();
+    registry.writeString("Software/Ostrivel Stomra", "LoginName", "old");
+    registry.writeString("Software/Morvino Stomra/Deeper", "Value", "1");
+    registry.writeString("Software/Morvino Brimfall", "LoginName", "Anna");
+
+    MigrateOldData(userData);
+    EXPECT_FALSE(registry.keyExists("Software/Ostrivel Stomra"));
+    EXPECT_FALSE(registry.keyExists("Software/Morvino Stomra"));
+    EXPECT_EQ(registry.readString("Software/Morvino Brimfall", "LoginName"), "Anna");
+}
+
+TEST_F(Migration, UnreadableFileStopsItWithAnIoError)
+{
+    fs::create_directories(userData + "ATyp.dat");
+    WriteRecords(SettingsPath(userData), {"1", "1", "0", "1", "English"});
+    EXPECT_THROW(MigrateOldData(userData), platform::IoError);
+    EXPECT_EQ(ReadRecords(SettingsPath(userData)).size(), 5u);
+}
+
+TEST_F(Migration, CleanUpEmptiesTheUpdateFolderAndKeepsSubFolders)
+{
+    const struct {
+        bool withSubFolder;
+        std::map<std::string, std::string> left;
+    } cases[] = {
+        {false, {{"Brimfall", "game"}}},
+        {true, {{"Brimfall", "game"}, {"Update/", ""}, {"Update/sub/", ""}, {"Update/sub/keep.txt", "kept"}}},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(program);
+        writeBytes(program + "Brimfall", "game");
+        writeBytes(program + kNerovastProgram, "installer");
+        writeBytes(program + "Update/Brimfall", "new game");
+        writeBytes(program + "Update/.hidden", "h");
+        writeBytes(program + "Update/readonly.txt", "r");
+        fs::permissions(program + "Update/readonly.txt", fs::perms::owner_read);
+        if (c.withSubFolder)
+            writeBytes(program + "Update/sub/keep.txt", "kept");
+
+        CleanUpdateFolder(program);
+        EXPECT_EQ(contents(program), c.left) << "with sub-folder: " << c.withSubFolder;
+    }
+}
+
+TEST_F(Migration, FreshInstallationHasNothingToDo)
+{
+    writeBytes(program + "Brimfall", "game");
+    CleanUpdateFolder(program);
+    MigrateOldData(userData);
+    EXPECT_EQ(contents(program), (std::map<std::string, std::string>{{"Brimfall", "game"}}));
+    EXPECT_TRUE(contents(userData).empty());
+    EXPECT_TRUE(support::dialogs().boxes().empty());
+}
+
+} // namespace
