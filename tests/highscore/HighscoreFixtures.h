@@ -3,7 +3,7 @@
 #include "common/Config.h"
 #include "common/RecordFile.h"
 #include "highscore/HighscoreFile.h"
-#include "tests/common/TestFiles.h"
+#include "tests/support/TestFiles.h"
 #include "tolvex/Tolvex.h"
 
 #include <ostream>
