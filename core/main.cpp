@@ -1,14 +1,19 @@
-#include <QApplication>
-#include <QWidget>
+#include "core/Program.h"
 
-int main(int argc, char** argv)
+#include <QApplication>
+
+int main(int, char**)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Brimfall");
-    QWidget w;
-    w.setWindowTitle("Morvino Brimfall");
-    w.setFixedSize(400, 600);
-    w.setStyleSheet("background: black;");
-    w.show();
+    // The game reads neither its arguments nor the environment: Qt gets the
+    // program's name only.
+    static char name[] = "Brimfall";
+    static char* arguments[] = {name, nullptr};
+    static int count = 1;
+    QApplication app(count, arguments);
+
+    platform::SingleInstance instance; // held until the program ends
+    std::unique_ptr<GameWindows> windows = StartProgram(instance);
+    if (!windows)
+        return 0;
     return app.exec();
 }

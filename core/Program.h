@@ -1,0 +1,46 @@
+#pragma once
+// The program's start: one running copy per user, then the windows that
+// live for the whole run, created in their fixed order and wired to each
+// other. main() adds only the application object and the message loop.
+#include "common/Folders.h"
+#include "platform/SingleInstance.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TMainForm;
+class TSettings;
+
+class GameWindows {
+public:
+    // programFolder: where the installation lies (tests give their own).
+    explicit GameWindows(std::function<std::string()> programFolder = ExecutableFolder);
+    ~GameWindows();
+    GameWindows(const GameWindows&) = delete;
+    GameWindows& operator=(const GameWindows&) = delete;
+
+    TMainForm& MainForm() { return *MainForm_; }
+    TSettings& Settings() { return *Settings_; }
+
+    // Centred on the screen; the first showing runs the main window's FormShow.
+    void ShowMainForm();
+
+private:
+    std::unique_ptr<TMainForm> MainForm_;
+    std::unique_ptr<TSettings> Settings_;
+};
+
+// Takes the lock "MorvinoBrimfall". When another copy holds it, shows
+// "Brimfall is already running." and returns false: the program ends with
+// nothing else started. A lock that cannot be tried at all lets the game start.
+bool SingleInstanceStep(platform::SingleInstance& lock,
+                        const QString& lockFolder = platform::SingleInstance::defaultFolder());
+
+// Everything before the message loop: the single-instance step, the
+// application's title and fonts, the windows, the main window shown.
+// Null when another copy runs.
+std::unique_ptr<GameWindows> StartProgram(platform::SingleInstance& lock,
+                                          const QString& lockFolder = platform::SingleInstance::defaultFolder(),
+                                          std::function<std::string()> programFolder = ExecutableFolder);

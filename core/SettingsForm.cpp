@@ -1,0 +1,218 @@
+#include "core/SettingsForm.h"
+
+#include "common/LabelButton.h"
+#include "common/Session.h"
+#include "common/SettingsFile.h"
+#include "core/MainForm.h"
+#include "platform/Application.h"
+#include "platform/Guard.h"
+#include "platform/Text1252.h"
+#include "tolvex/Tolvex.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <algorithm>
+
+namespace {
+
+constexpr QRgb Gray = 0x808080;
+constexpr QRgb White = 0xFFFFFF;
+
+void setColors(QWidget* w, QRgb text, QRgb background)
+{
+    QPalette p = w->palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, QColor::fromRgb(text));
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        p.setColor(role, QColor::fromRgb(background));
+    w->setPalette(p);
+}
+
+// Check boxes take "&" as a mnemonic; language texts are shown as they are.
+QString literal(const std::string& text1252)
+{
+    return platform::toQString(text1252).replace('&', "&&");
+}
+
+} // namespace
+
+TSettings::TSettings(TMainForm& mainForm) : MainForm(&mainForm)
+{
+    setObjectName("Settings");
+    setWindowTitle("Brimfall Settings");
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(ClientWidth, ClientHeight);
+    setFont(platform::appFont(11));
+    setColors(this, White, 0x000000);
+    setAutoFillBackground(true);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(0, 0, 313, 41);
+    Label1->setFont(platform::appFont(27));
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    const struct {
+        QCheckBox*& box;
+        const char* name;
+        QRect bounds;
+        bool checked;
+    } boxes[] = {
+        {CheckBox1, "CheckBox1", {16, 56, 281, 25}, true},  {CheckBox2, "CheckBox2", {16, 88, 281, 25}, true},
+        {CheckBox3, "CheckBox3", {48, 112, 249, 25}, true}, {CheckBox4, "CheckBox4", {16, 144, 281, 25}, false},
+        {CheckBox5, "CheckBox5", {16, 176, 289, 25}, true}, {CheckBox6, "CheckBox6", {16, 208, 281, 25}, false},
+        {CheckBox7, "CheckBox7", {16, 240, 281, 25}, false},
+    };
+    for (const auto& b : boxes) {
+        b.box = new QCheckBox(this);
+        b.box->setObjectName(b.name);
+        b.box->setGeometry(b.bounds);
+        b.box->setFont(platform::appFont(16));
+        b.box->setChecked(b.checked);
+        // White caption beside a white box with a dark tick.
+        QPalette p = b.box->palette();
+        p.setColor(QPalette::Base, QColor::fromRgb(White));
+        p.setColor(QPalette::Text, QColor::fromRgb(0x000000));
+        b.box->setPalette(p);
+    }
+    // Any change of the box counts as a click, also one made by FormShow.
+    connect(CheckBox2, &QCheckBox::toggled, this, [this] { platform::guarded([this] { CheckBox2Click(); }); });
+
+    Label2 = new QLabel("Language:", this);
+    Label2->setObjectName("Label2");
+    Label2->setGeometry(16, 280, 81, 25);
+    Label2->setFont(platform::appFont(16));
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName("ComboBox1");
+    ComboBox1->setGeometry(104, 280, 193, 27);
+    ComboBox1->setFont(platform::appFont(16));
+    ComboBox1->setEditable(false);
+    setColors(ComboBox1, White, Gray);
+
+    Button1 = new LabelButton(this, "Button1", "Image1", {8, 320, 145, 41}, 19);
+    Button1->setCaption("OK");
+    Button1->OnClick = [this] { Button1Click(); };
+    Button2 = new LabelButton(this, "Button2", "Image2", {160, 320, 145, 41}, 19);
+    Button2->OnClick = [this] { Button2Click(); };
+
+    platform::guarded([this] { FormCreate(); });
+}
+
+TSettings::~TSettings() = default;
+
+QCheckBox* TSettings::checkBox(int n) const
+{
+    QCheckBox* const boxes[] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7};
+    return boxes[n - 1];
+}
+
+void TSettings::FormCreate()
+{
+    Button1->loadBitmap();
+    Button2->loadBitmap();
+}
+
+void TSettings::CheckBox2Click()
+{
+    if (CheckBox2->isChecked() && !CheckBox3->isEnabled()) {
+        CheckBox3->setEnabled(true);
+        CheckBox3->setChecked(true);
+    } else if (!CheckBox2->isChecked() && CheckBox3->isEnabled()) {
+        CheckBox3->setEnabled(false);
+        CheckBox3->setChecked(false);
+    }
+}
+
+void TSettings::FormShow()
+{
+    SettingsReading settings = ReadSettings(session().UserDataFolder, SettingsRecord::Language);
+    // One box after the other: a change of CheckBox2 couples CheckBox3
+    // before record 3 sets it.
+    for (int n = 1; n <= 7; ++n)
+        checkBox(n)->setChecked(settings.On(SettingsRecord(n)));
+    const std::string stored = settings.Text(SettingsRecord::Language);
+
+    std::vector<std::string> names = ListLanguages(session().ProgramFolder + "lang/");
+    // The list keeps itself in alphabetical order, without regard to case.
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return platform::toQString(a).compare(platform::toQString(b), Qt::CaseInsensitive) < 0;
+    });
+    ComboBox1->clear();
+    for (const std::string& name : names)
+        ComboBox1->addItem(platform::toQString(name), QByteArray::fromStdString(name));
+    auto exact = std::find(names.begin(), names.end(), stored);
+    ComboBox1->setCurrentIndex(exact == names.end() ? -1 : int(exact - names.begin()));
+
+    CheckBox2Click();
+
+    Label1->setText(platform::toQString(LangText("Settings")));
+    CheckBox1->setText(literal(LangText("SetPlayMusic")));
+    CheckBox2->setText(literal(LangText("SetPlaySounds")));
+    CheckBox3->setText(literal(LangText("SetPlayLinekillSounds")));
+    CheckBox4->setText(literal(LangText("SetAutoUpload")));
+    CheckBox5->setText(literal(LangText("SetChat")));
+    CheckBox6->setText(literal(LangText("SetShowField")));
+    CheckBox7->setText(literal(LangText("SetAllowField")));
+    Button2->setCaption(LangText("Cancel"));
+}
+
+void TSettings::Button1Click()
+{
+    CheckBox2Click();
+    const std::string language =
+        ComboBox1->currentIndex() < 0 ? std::string() : ComboBox1->currentData().toByteArray().toStdString();
+    SettingsRecords records;
+    for (int n = 1; n <= 7; ++n)
+        records[size_t(n - 1)] = FlagText(checkBox(n)->isChecked());
+    records[size_t(SettingsRecord::Language) - 1] = language;
+    // A failed write stops here: the window stays, nothing else changes.
+    WriteSettings(session().UserDataFolder, records);
+
+    if (MainForm)
+        MainForm->GameMusic.applyMusicSetting(CheckBox1->isChecked());
+    session().Language = language;
+    if (MainForm)
+        MainForm->FormShow();
+    close();
+}
+
+void TSettings::Button2Click()
+{
+    close();
+}
+
+void TSettings::FormClose()
+{
+    if (MainForm)
+        MainForm->setEnabled(true);
+}
+
+void TSettings::centreOnMainForm()
+{
+    if (!MainForm)
+        return;
+    const QRect main = MainForm->frameGeometry();
+    const QSize frame = frameGeometry().size();
+    move(main.center() - QPoint(frame.width() / 2, frame.height() / 2));
+}
+
+void TSettings::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    centreOnMainForm();
+    // A file that cannot be read stops the filling; the window shows anyway.
+    platform::guarded([this] { FormShow(); });
+}
+
+void TSettings::closeEvent(QCloseEvent* event)
+{
+    platform::guarded([this] { FormClose(); });
+    event->accept();
+}

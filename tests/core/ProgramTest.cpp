@@ -1,0 +1,52 @@
+// The program's start: one running copy per user, then the windows.
+#include "WindowsFixture.h"
+#include "platform/Application.h"
+
+namespace {
+
+using ProgramTest = WindowsTest;
+
+TEST_F(ProgramTest, ASecondCopyShowsTheMessageAndEndsTouchingNothing)
+{
+    const QString lockFolder = QString::fromStdString(support::tempFolder());
+    platform::SingleInstance running;
+    ASSERT_EQ(running.acquire("MorvinoBrimfall", lockFolder), platform::InstanceLock::Acquired);
+    platform::setApplicationTitle("untouched");
+
+    support::dialogs().answer(platform::BoxAnswer::Ok);
+    platform::SingleInstance second;
+    std::unique_ptr<GameWindows> started = StartProgram(second, lockFolder, [this] { return programFolder; });
+
+    EXPECT_EQ(started, nullptr);
+    ASSERT_EQ(support::dialogs().boxes().size(), 1u);
+    const auto& box = support::dialogs().boxes()[0];
+    EXPECT_EQ(box.kind, platform::BoxKind::Plain);
+    EXPECT_EQ(box.buttons, platform::BoxButtons::Ok);
+    EXPECT_EQ(box.text, "Brimfall is already running.");
+    // No window, no folder, no file, no music, no title.
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+    EXPECT_FALSE(fs::exists(userData));
+    EXPECT_EQ(session().ProgramFolder, "");
+    EXPECT_EQ(support::audio().lastPlayer, nullptr);
+    EXPECT_EQ(platform::applicationTitle(), "untouched");
+    platform::setApplicationTitle("Brimfall");
+}
+
+TEST_F(ProgramTest, TheFirstCopyOrOneThatCannotTryTheLockStartsWithItsWindowsInOrder)
+{
+    const QString free = QString::fromStdString(support::tempFolder());
+    const QString unusable = QString::fromStdString(support::tempFolder() + "no/such/folder");
+    for (const QString& lockFolder : {free, unusable}) {
+        SCOPED_TRACE(lockFolder.toStdString());
+        platform::SingleInstance lock;
+        std::unique_ptr<GameWindows> started = StartProgram(lock, lockFolder, [this] { return programFolder; });
+        ASSERT_NE(started, nullptr);
+        EXPECT_TRUE(support::dialogs().boxes().empty());
+        EXPECT_TRUE(started->MainForm().isVisible());
+        EXPECT_FALSE(started->Settings().isVisible());
+        EXPECT_EQ(platform::applicationTitle(), "Brimfall");
+        EXPECT_EQ(readFile(settingsPath()), recordBytes(kDefaultSettings));
+    }
+}
+
+} // namespace
