@@ -2,6 +2,7 @@
 
 #include "core/MainForm.h"
 #include "core/SettingsForm.h"
+#include "highscore/HighscoreForm.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 
@@ -14,7 +15,21 @@ GameWindows::GameWindows(std::function<std::string()> programFolder)
     // The order of creation: the main window first, it sets up the folders
     // and the language every other window reads.
     MainForm_ = std::make_unique<TMainForm>(std::move(programFolder));
+    // Not a child of the main window: that one is disabled while this shows.
+    Highscore_ = std::make_unique<THighscore>();
+    Highscore_->MainWindow = MainForm_.get();
     Settings_ = std::make_unique<TSettings>(*MainForm_);
+
+    QPointer<THighscore> highscore = Highscore_.get();
+    MainForm_->ShowHighscore = [highscore](int type, int32_t newScore, int startHeight) {
+        if (!highscore)
+            return;
+        highscore->HighscoreType = type;
+        highscore->NewScore = newScore;
+        if (startHeight != 0)
+            highscore->StartHeight = startHeight;
+        highscore->Show();
+    };
 
     QPointer<TSettings> settings = Settings_.get();
     MainForm_->ShowSettings = [settings] {
@@ -25,8 +40,9 @@ GameWindows::GameWindows(std::function<std::string()> programFolder)
 
 GameWindows::~GameWindows()
 {
-    // The settings window refers to the main window: it goes first.
+    // The other windows refer to the main window: they go first.
     Settings_.reset();
+    Highscore_.reset();
     MainForm_.reset();
 }
 

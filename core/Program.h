@@ -11,6 +11,7 @@
 #include <string>
 
 class TMainForm;
+class THighscore;
 class TSettings;
 
 class GameWindows {
@@ -22,6 +23,7 @@ public:
     GameWindows& operator=(const GameWindows&) = delete;
 
     TMainForm& MainForm() { return *MainForm_; }
+    THighscore& Highscore() { return *Highscore_; }
     TSettings& Settings() { return *Settings_; }
 
     // Centred on the screen; the first showing runs the main window's FormShow.
@@ -29,6 +31,7 @@ public:
 
 private:
     std::unique_ptr<TMainForm> MainForm_;
+    std::unique_ptr<THighscore> Highscore_;
     std::unique_ptr<TSettings> Settings_;
 };
 

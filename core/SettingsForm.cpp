@@ -173,8 +173,10 @@ void TSettings::Button1Click()
     // A failed write stops here: the window stays, nothing else changes.
     WriteSettings(session().UserDataFolder, records);
 
+    // A track that cannot be played is reported, but the settings just
+    // stored still take effect: the language and the window go on.
     if (MainForm)
-        MainForm->GameMusic.applyMusicSetting(CheckBox1->isChecked());
+        platform::guarded([this] { MainForm->GameMusic.applyMusicSetting(CheckBox1->isChecked()); });
     session().Language = language;
     if (MainForm)
         MainForm->FormShow();

@@ -179,7 +179,7 @@ void SinglePlayerGame::EndGame(bool entry)
     Screen.LevelupVisible = false;
     Changed();
     if (GameType == 1 && entry)
-        ShowHighscoreThenAllowClose(1, StartHeight);
+        ShowHighscoreThenAllowClose(1, 0); // the shown B-type height stays as it was
     else
         MayClose = true;
 }

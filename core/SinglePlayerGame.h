@@ -38,7 +38,8 @@ public:
     // raises an input/output error when the file cannot be read.
     std::function<void(bool& soundsOn, bool& linekillSoundsOn)> ReadSoundSwitches;
     std::function<std::string(const std::string& key)> LangText;
-    // The high-score window: table kind, new score, B-type start height.
+    // The high-score window: table kind, new score, B-type start height
+    // (0: the height it shows stays as it is).
     std::function<void(int type, int32_t score, int height)> ShowHighscore;
     std::function<void()> SwitchToInGameTrack;
 

@@ -150,6 +150,9 @@ bool openMixer()
 
 SdlAudio::SdlAudio()
 {
+    // SDL would otherwise take over SIGINT and SIGTERM, and the game would
+    // no longer end when the system asks it to.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     open_ = openMixer();
     if (!open_) {
         // No sound device: play into SDL's dummy driver instead.

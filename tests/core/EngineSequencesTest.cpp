@@ -247,7 +247,7 @@ TEST_F(EngineTest, AWholeGamePlayedByKeysUntilItTopsOut)
     EXPECT_EQ(game.Lines, 2);
     EXPECT_EQ(game.Level, 1);
     ASSERT_EQ(highscores.size(), 1u);
-    EXPECT_EQ(highscores[0], std::make_tuple(1, 419, 1));
+    EXPECT_EQ(highscores[0], std::make_tuple(1, 419, 0));
     EXPECT_TRUE(game.Screen.MenuVisible);
     EXPECT_FALSE(game.Timer1.enabled());
     EXPECT_EQ(std::count(sounds().begin(), sounds().end(), "Plock"), 14);

@@ -452,10 +452,10 @@ TEST_F(MainFormTest, TheSettingsFileAtStart)
         SCOPED_TRACE(c.name);
         fs::remove_all(userData);
         if (c.before)
-            writeFile(settingsPath(), *c.before);
+            writeBytes(settingsPath(), *c.before);
         support::audio().reset();
         start();
-        EXPECT_EQ(readFile(settingsPath()), c.after);
+        EXPECT_EQ(readBytes(settingsPath()), c.after);
         EXPECT_EQ(session().Language, c.language);
         EXPECT_EQ(support::audio().lastPlayer->mode() == platform::PlayerMode::Playing, c.music);
         EXPECT_TRUE(main().isVisible());
@@ -537,7 +537,7 @@ TEST_F(MainFormTest, ASmallScreenIsSwitchedTo1024x768AtItsColourDepth)
             EXPECT_TRUE(support::FakeDisplayModes::same(modes.applied[i], c.applied[i])) << i;
         EXPECT_EQ(modes.tested.size(), c.tested);
         // The start goes on after the walk.
-        EXPECT_EQ(readFile(settingsPath()), recordBytes(kDefaultSettings));
+        EXPECT_EQ(readBytes(settingsPath()), recordBytes(kDefaultSettings));
         windows.reset();
     }
 }

@@ -45,7 +45,7 @@ TEST_F(ProgramTest, TheFirstCopyOrOneThatCannotTryTheLockStartsWithItsWindowsInO
         EXPECT_TRUE(started->MainForm().isVisible());
         EXPECT_FALSE(started->Settings().isVisible());
         EXPECT_EQ(platform::applicationTitle(), "Brimfall");
-        EXPECT_EQ(readFile(settingsPath()), recordBytes(kDefaultSettings));
+        EXPECT_EQ(readBytes(settingsPath()), recordBytes(kDefaultSettings));
     }
 }
 

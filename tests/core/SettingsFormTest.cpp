@@ -79,7 +79,7 @@ TEST_F(SettingsWindowTest, ShowingFillsTheWindowFromTheFile)
 TEST_F(SettingsWindowTest, TheLanguageListIsInAlphabeticalOrderWhateverTheCase)
 {
     for (const char* extra : {"zulu.lng", "Afrikaans.lng", "bairisch.lng"})
-        writeFile(programFolder + "lang/" + extra, "Settings=Settings\n");
+        writeBytes(programFolder + "lang/" + extra, "Settings=Settings\n");
     TSettings& s = open({"1", "1", "1", "0", "1", "0", "0", "bairisch"});
     std::vector<std::string> listed;
     for (int i = 0; i < s.ComboBox1->count(); ++i)
@@ -112,7 +112,7 @@ TEST_F(SettingsWindowTest, CancelWritesNothingAndTheNextShowingShowsTheStoredVal
     std::string stored = recordBytes({"1", "1", "0", "0", "1", "0", "0", "English", "spare"});
     stored[5] = 'x';
     TSettings& s = open(kDefaultSettings);
-    writeFile(settingsPath(), stored);
+    writeBytes(settingsPath(), stored);
     s.close();
     click(main().Button12);
 
@@ -122,7 +122,7 @@ TEST_F(SettingsWindowTest, CancelWritesNothingAndTheNextShowingShowsTheStoredVal
     click(s.Button2);
     EXPECT_FALSE(s.isVisible());
     EXPECT_TRUE(main().isEnabled());
-    EXPECT_EQ(readFile(settingsPath()), stored);
+    EXPECT_EQ(readBytes(settingsPath()), stored);
     EXPECT_EQ(session().Language, "English");
 
     click(main().Button12);
@@ -158,12 +158,12 @@ TEST_F(SettingsWindowTest, OkWritesExactlyEightRecordsAndAppliesTheLanguage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(settingsPath(), c.before);
+        writeBytes(settingsPath(), c.before);
         start();
         click(main().Button12);
         c.change(settings());
         click(settings().Button1);
-        EXPECT_EQ(readFile(settingsPath()), c.after);
+        EXPECT_EQ(readBytes(settingsPath()), c.after);
         EXPECT_EQ(session().Language, c.language);
         EXPECT_FALSE(settings().isVisible());
         EXPECT_TRUE(main().isEnabled());
@@ -223,6 +223,21 @@ TEST_F(SettingsWindowTest, AFailedWriteKeepsTheWindowOpenAndChangesNeitherMusicN
     EXPECT_EQ(support::audio().lastPlayer->mode(), platform::PlayerMode::Playing);
     EXPECT_EQ(session().Language, "English");
     EXPECT_EQ(platform::from1252QString(main().Button1->text()), "Singleplayer");
+}
+
+TEST_F(SettingsWindowTest, AMusicTrackThatCannotBePlayedStillLetsTheOtherSettingsTakeEffect)
+{
+    TSettings& s = open({"0", "1", "1", "0", "1", "0", "0", "English"});
+    support::audio().log->unplayable.insert(track("The Game.mp3"));
+    toggle(s.CheckBox1);
+    s.ComboBox1->setCurrentIndex(s.ComboBox1->findText("Deutsch"));
+    support::dialogs().expectError();
+    click(s.Button1);
+    EXPECT_EQ(readBytes(settingsPath()), recordBytes({"1", "1", "1", "0", "1", "0", "0", "Deutsch"}));
+    EXPECT_EQ(session().Language, "Deutsch");
+    EXPECT_FALSE(s.isVisible());
+    EXPECT_TRUE(main().isEnabled());
+    EXPECT_FALSE(support::audio().lastPlayer->notify);
 }
 
 TEST_F(SettingsWindowTest, AFileThatCannotBeReadStillShowsTheWindowAsItWas)

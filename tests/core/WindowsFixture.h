@@ -8,6 +8,7 @@
 #include "core/Program.h"
 #include "core/SettingsForm.h"
 #include "tests/support/Support.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,31 +23,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// A record file's bytes: each text in its 256-byte record, zeros behind it.
-inline std::string recordBytes(const std::vector<std::string>& texts)
-{
-    std::string bytes;
-    for (const std::string& text : texts) {
-        std::string record(256, '\0');
-        record[0] = char(text.size());
-        record.replace(1, text.size(), text);
-        bytes += record;
-    }
-    return bytes;
-}
 
 inline const std::vector<std::string> kDefaultSettings = {"1", "1", "1", "0", "1", "0", "0", "English"};
 
@@ -66,7 +42,7 @@ struct WindowsTest : ::testing::Test {
     {
         const std::string source = std::string(BRIMFALL_SOURCE_DIR) + "/data/lang/";
         for (const char* language : {"English.lng", "Deutsch.lng"})
-            writeFile(programFolder + "lang/" + language, readFile(source + language));
+            writeBytes(programFolder + "lang/" + language, readBytes(source + language));
         writeIni("[General]\nWebHost=www.morvino.example\n");
         // Each case starts without the files an earlier one left.
         fs::remove_all(userData);
@@ -78,9 +54,9 @@ struct WindowsTest : ::testing::Test {
         fs::remove_all(userData);
     }
 
-    void writeIni(const std::string& text) { writeFile(programFolder + "Brimfall.ini", text); }
+    void writeIni(const std::string& text) { writeBytes(programFolder + "Brimfall.ini", text); }
     std::string settingsPath() const { return userData + "Settings.dat"; }
-    void writeSettings(const std::vector<std::string>& records) { writeFile(settingsPath(), recordBytes(records)); }
+    void writeSettings(const std::vector<std::string>& records) { writeBytes(settingsPath(), recordBytes(records)); }
 
     // The windows as the program creates them, the main window not yet shown.
     GameWindows& create()

@@ -95,3 +95,18 @@ TEST_F(RealAudio, UnknownSoundsPlayNothing)
 }
 
 } // namespace
+
+#include <csignal>
+
+namespace {
+
+TEST_F(RealAudio, LeavesTheTerminationSignalsToTheSystem)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        struct sigaction action {};
+        ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signal;
+    }
+}
+
+} // namespace

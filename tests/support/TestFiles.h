@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 inline void writeBytes(const std::string& path, const std::string& bytes)
 {
@@ -23,5 +24,14 @@ inline std::string record(const std::string& text, char filler = '\0')
     std::string bytes(256, filler);
     bytes[0] = char(text.size());
     bytes.replace(1, text.size(), text);
+    return bytes;
+}
+
+// A record file's bytes: each text in its record, zeros behind it.
+inline std::string recordBytes(const std::vector<std::string>& texts)
+{
+    std::string bytes;
+    for (const std::string& text : texts)
+        bytes += record(text);
     return bytes;
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& bytes)
+void writeBytes(const std::string& path, const std::string& bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -20,12 +20,12 @@ protected:
         ASSERT_TRUE(dir.isValid());
         base = dir.path().toStdString() + "/";
         folder = base + "lang/";
-        writeFile(folder + "English.lng",
+        writeBytes(folder + "English.lng",
                   "# English\n"
                   "Score=Score\n"
                   "OnlyEnglish=Only in English\n"
                   "HSAdded1=Place \xC2\xA7!\n");
-        writeFile(folder + "Deutsch.lng",
+        writeBytes(folder + "Deutsch.lng",
                   "Score=Punkte\r\n"
                   "Close=Schlie\xC3\x9F" "en\r\n"
                   "Empty=\r\n"
@@ -94,9 +94,9 @@ TEST_F(LangFiles, BadLinesAreSkippedAndTheRestIsRead)
 TEST_F(LangFiles, NamesThatCouldLeaveTheFolderAreNeverUsed)
 {
     // Files that such names would reach if they were used as paths.
-    writeFile(base + "Evil.lng", "Score=escaped\n");
-    writeFile(folder + "sub/Evil.lng", "Score=sub folder\n");
-    writeFile(folder + "a..b.lng", "Score=dots\n");
+    writeBytes(base + "Evil.lng", "Score=escaped\n");
+    writeBytes(folder + "sub/Evil.lng", "Score=sub folder\n");
+    writeBytes(folder + "a..b.lng", "Score=dots\n");
     for (const std::string language : {"../Evil", "sub/Evil", "a..b", "..", "/", "./English"})
         EXPECT_EQ(text(language, "Score"), "Score") << language;
 }
@@ -104,7 +104,7 @@ TEST_F(LangFiles, NamesThatCouldLeaveTheFolderAreNeverUsed)
 TEST_F(LangFiles, ChangedFileIsReadAgain)
 {
     EXPECT_EQ(text("Deutsch", "Score"), "Punkte");
-    writeFile(folder + "Deutsch.lng", "Score=Spielstand\n");
+    writeBytes(folder + "Deutsch.lng", "Score=Spielstand\n");
     EXPECT_EQ(text("Deutsch", "Score"), "Spielstand");
     EXPECT_EQ(text("Deutsch", "Close"), "Close");
 }
@@ -117,12 +117,12 @@ TEST_F(LangFiles, MissingFolderGivesTheKey)
 
 TEST_F(LangFiles, ListLanguagesGivesSortedNamesOfLngFiles)
 {
-    writeFile(folder + "Fran\xC3\xA7" "ais.lng", "Score=Points\n");
-    writeFile(folder + "readme.txt", "");
-    writeFile(folder + "Upper.LNG", "");
-    writeFile(folder + ".lng", "");
-    writeFile(folder + "a..b.lng", "");
-    writeFile(folder + "\xE6\x97\xA5.lng", ""); // no Windows-1252 name leads back to it
+    writeBytes(folder + "Fran\xC3\xA7" "ais.lng", "Score=Points\n");
+    writeBytes(folder + "readme.txt", "");
+    writeBytes(folder + "Upper.LNG", "");
+    writeBytes(folder + ".lng", "");
+    writeBytes(folder + "a..b.lng", "");
+    writeBytes(folder + "\xE6\x97\xA5.lng", ""); // no Windows-1252 name leads back to it
     std::filesystem::create_directories(folder + "Folder.lng");
 
     const std::vector<std::string> expected = {"Deutsch", "English", "Fran\xE7" "ais"};
