@@ -1,12 +1,19 @@
 #include <QApplication>
-#include <QWidget>
+#include <QLabel>
 
-// Placeholder until the update program is built.
-int main(int argc, char** argv)
+// Stand-in window until the update program is built. Like the game, it
+// reads neither its arguments nor the environment.
+int main(int, char**)
 {
-    QApplication app(argc, argv);
-    QWidget w;
-    w.setWindowTitle("Brimfall Updater");
-    w.show();
+    static char name[] = "Updater";
+    static char* arguments[] = {name, nullptr};
+    static int count = 1;
+    QApplication app(count, arguments);
+    QLabel window("Updates are not available in this version.");
+    window.setWindowTitle("Brimfall Updater");
+    window.setAlignment(Qt::AlignCenter);
+    window.setTextFormat(Qt::PlainText);
+    window.resize(473, 120);
+    window.show();
     return app.exec();
 }
