@@ -1,4 +1,5 @@
 #include "core/MainForm.h"
+#include "common/FormLook.h"
 
 #include "common/Config.h"
 #include "common/LabelButton.h"
@@ -36,27 +37,7 @@ constexpr QRgb ButtonFace = 0xF0F0F0;
 // Our own line in the bottom-left corner.
 const char* const kCreditLine = "by Morvino";
 
-void setColors(QWidget* w, QRgb text, QRgb background = 0x000000)
-{
-    QPalette p = w->palette();
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(role, QColor::fromRgb(text));
-    p.setColor(QPalette::Window, QColor::fromRgb(background));
-    w->setPalette(p);
-}
-
-QLabel* label(QWidget* parent, const char* name, QRect bounds, int textHeight, QRgb color,
-              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop, bool bold = false, bool italic = false)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setGeometry(bounds);
-    l->setFont(platform::appFont(textHeight, bold, italic));
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(alignment);
-    setColors(l, color);
-    return l;
-}
+using look::setColors;
 
 QGroupBox* groupBox(QWidget* parent, const char* name, QRect bounds)
 {
@@ -115,13 +96,8 @@ QString literal(const std::string& text1252)
 TMainForm::TMainForm(std::function<std::string()> programFolder) : programFolder_(std::move(programFolder))
 {
     setObjectName("MainForm");
-    setWindowTitle("Morvino Brimfall");
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(ClientWidth, ClientHeight);
-    setFont(platform::appFont(11));
-    setColors(this, White);
-    setAutoFillBackground(true);
+    look::setupWindow(this, "Morvino Brimfall", ClientWidth, ClientHeight,
+                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     createControls();
     View_ = std::make_unique<SinglePlayerView>(*this, Game);
@@ -149,9 +125,9 @@ LabelButton* TMainForm::button(QWidget* parent, const char* name, const char* im
 void TMainForm::createControls()
 {
     // In the layout's order, which is also the stacking order.
-    Label1 = label(this, "Label1", {8, 64, 385, 89}, 80, Blue, Qt::AlignHCenter | Qt::AlignTop, true);
+    Label1 = look::makeLabel(this, "Label1", {8, 64, 385, 89}, 80, Blue, Qt::AlignHCenter | Qt::AlignTop, true);
     Label1->setText("Brimfall");
-    Label11 = label(this, "Label11", {99, 48, 204, 33}, 27, Green, Qt::AlignHCenter | Qt::AlignTop);
+    Label11 = look::makeLabel(this, "Label11", {99, 48, 204, 33}, 27, Green, Qt::AlignHCenter | Qt::AlignTop);
     Label11->setText("Morvino");
     Button13 = button(this, "Button13", "Image17", {8, 8, 113, 33}, 16, &TMainForm::Button13Click);
     Button1 = button(this, "Button1", "Image2", {24, 160, 169, 49}, 27, &TMainForm::Button1Click);
@@ -161,7 +137,7 @@ void TMainForm::createControls()
     Button14 = button(this, "Button14", "Image18", {120, 288, 169, 41}, 19, &TMainForm::Button14Click);
 
     GroupBox1 = groupBox(this, "GroupBox1", {24, 288, 353, 105});
-    Label5 = label(GroupBox1, "Label5", {8, 16, 121, 33}, 19, White);
+    Label5 = look::makeLabel(GroupBox1, "Label5", {8, 16, 121, 33}, 19, White);
     SpinEdit1 = new SpinEdit(GroupBox1, "SpinEdit1", {128, 16, 33, 33}, 9);
     Button3 = button(GroupBox1, "Button3", "Image4", {184, 16, 161, 41}, 27, &TMainForm::Button3Click);
     RadioButton1 = new QRadioButton(GroupBox1);
@@ -173,7 +149,7 @@ void TMainForm::createControls()
     indicatorColors(RadioButton2);
     RadioButton2->setObjectName("RadioButton2");
     RadioButton2->setGeometry(72, 72, 57, 25);
-    Label6 = label(GroupBox1, "Label6", {136, 64, 105, 33}, 19, White);
+    Label6 = look::makeLabel(GroupBox1, "Label6", {136, 64, 105, 33}, 19, White);
     Label6->hide();
     SpinEdit2 = new SpinEdit(GroupBox1, "SpinEdit2", {248, 64, 33, 33}, 5);
     SpinEdit2->hide();
@@ -196,9 +172,9 @@ void TMainForm::createControls()
 
     Button12 = button(this, "Button12", "Image16", {136, 544, 129, 33}, 16, &TMainForm::Button12Click);
     Button6 = button(this, "Button6", "Image12", {280, 544, 105, 33}, 19, &TMainForm::Button6Click);
-    Label10 = label(this, "Label10", {0, 576, 121, 25}, 16, MoneyGreen, Qt::AlignLeft | Qt::AlignTop, false, true);
+    Label10 = look::makeLabel(this, "Label10", {0, 576, 121, 25}, 16, MoneyGreen, Qt::AlignLeft | Qt::AlignTop, false, true);
     Label10->setText(kCreditLine);
-    VersionLabel = label(this, "VersionLabel", {296, 575, 97, 25}, 16, MoneyGreen, Qt::AlignRight | Qt::AlignTop);
+    VersionLabel = look::makeLabel(this, "VersionLabel", {296, 575, 97, 25}, 16, MoneyGreen, Qt::AlignRight | Qt::AlignTop);
 }
 
 void TMainForm::wireGame()

@@ -1,4 +1,5 @@
 #include "core/SettingsForm.h"
+#include "common/FormLook.h"
 
 #include "common/LabelButton.h"
 #include "common/Session.h"
@@ -20,16 +21,6 @@ namespace {
 constexpr QRgb Gray = 0x808080;
 constexpr QRgb White = 0xFFFFFF;
 
-void setColors(QWidget* w, QRgb text, QRgb background)
-{
-    QPalette p = w->palette();
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(role, QColor::fromRgb(text));
-    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        p.setColor(role, QColor::fromRgb(background));
-    w->setPalette(p);
-}
-
 // Check boxes take "&" as a mnemonic; language texts are shown as they are.
 QString literal(const std::string& text1252)
 {
@@ -41,20 +32,11 @@ QString literal(const std::string& text1252)
 TSettings::TSettings(TMainForm& mainForm) : MainForm(&mainForm)
 {
     setObjectName("Settings");
-    setWindowTitle("Brimfall Settings");
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(ClientWidth, ClientHeight);
-    setFont(platform::appFont(11));
-    setColors(this, White, 0x000000);
-    setAutoFillBackground(true);
+    look::setupWindow(this, "Brimfall Settings", ClientWidth, ClientHeight,
+                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    look::setColors(this, look::White, look::Black, true);
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName("Label1");
-    Label1->setGeometry(0, 0, 313, 41);
-    Label1->setFont(platform::appFont(27));
-    Label1->setTextFormat(Qt::PlainText);
-    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label1 = look::makeLabel(this, "Label1", {0, 0, 313, 41}, 27, look::White, Qt::AlignHCenter | Qt::AlignTop);
 
     const struct {
         QCheckBox*& box;
@@ -92,7 +74,7 @@ TSettings::TSettings(TMainForm& mainForm) : MainForm(&mainForm)
     ComboBox1->setGeometry(104, 280, 193, 27);
     ComboBox1->setFont(platform::appFont(16));
     ComboBox1->setEditable(false);
-    setColors(ComboBox1, White, Gray);
+    look::setColors(ComboBox1, look::White, Gray, true);
 
     Button1 = new LabelButton(this, "Button1", "Image1", {8, 320, 145, 41}, 19);
     Button1->setCaption("OK");

@@ -1,4 +1,5 @@
 #include "highscore/HighscoreForm.h"
+#include "common/FormLook.h"
 
 #include "common/RecordFile.h"
 #include "common/Session.h"
@@ -22,18 +23,9 @@ constexpr QRgb kPurple = 0x800080;
 constexpr const char* kCaption = "Highscore";
 
 QLabel* makeLabel(QWidget* form, const QString& name, const QRect& bounds, int pixelHeight,
-                  Qt::Alignment horizontal, const QString& text = {}, QRgb color = 0xFFFFFF)
+                  Qt::Alignment horizontal, const QString& text = {}, QRgb color = look::White)
 {
-    auto* label = new QLabel(form);
-    label->setObjectName(name);
-    label->setGeometry(bounds);
-    label->setFont(platform::appFont(pixelHeight));
-    label->setAlignment(horizontal | Qt::AlignTop);
-    // Names come from files: never let Qt read them as markup.
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgb(color));
-    label->setPalette(palette);
+    QLabel* label = look::makeLabel(form, name, bounds, pixelHeight, color, horizontal | Qt::AlignTop);
     label->setText(text);
     return label;
 }
@@ -67,16 +59,7 @@ void checkHeight(int height)
 
 THighscore::THighscore(QWidget* parent) : QWidget(parent)
 {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(kCaption);
-    setFixedSize(ClientWidth, ClientHeight);
-    setFont(platform::appFont(11));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    palette.setColor(QPalette::WindowText, Qt::white);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    look::setupWindow(this, kCaption, ClientWidth, ClientHeight, Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
 
     // Made in this order so that the label buttons lie over LabelTyp.
     LabelTop = makeLabel(this, "LabelTop", QRect(0, 0, ClientWidth, 49), 33, Qt::AlignHCenter, kCaption, kBlue);

@@ -1,0 +1,42 @@
+#include "common/FormLook.h"
+#include "platform/Application.h"
+
+namespace look {
+
+void setColors(QWidget* widget, QRgb text, QRgb background, bool fields)
+{
+    QPalette p = widget->palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, QColor::fromRgb(text));
+    p.setColor(QPalette::Window, QColor::fromRgb(background));
+    if (fields)
+        for (auto role : {QPalette::Base, QPalette::Button})
+            p.setColor(role, QColor::fromRgb(background));
+    widget->setPalette(p);
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QRect& bounds, int pixelHeight, QRgb color,
+                  Qt::Alignment alignment, bool bold, bool italic)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(bounds);
+    label->setFont(platform::appFont(pixelHeight, bold, italic));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignment);
+    setColors(label, color);
+    return label;
+}
+
+void setupWindow(QWidget* window, const QString& caption, int clientWidth, int clientHeight,
+                 Qt::WindowFlags titleBarButtons)
+{
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | titleBarButtons);
+    window->setWindowTitle(caption);
+    window->setFixedSize(clientWidth, clientHeight);
+    window->setFont(platform::appFont(11));
+    setColors(window, White);
+    window->setAutoFillBackground(true);
+}
+
+} // namespace look

@@ -1,0 +1,27 @@
+#pragma once
+// The look every window of the game shares: black windows of a fixed size
+// with white Tahoma text, and plain-text labels.
+#include <QLabel>
+#include <QRgb>
+#include <QString>
+
+namespace look {
+
+constexpr QRgb Black = 0x000000;
+constexpr QRgb White = 0xFFFFFF;
+
+// Text colour of every text role; background of the window, and with
+// fields also of edit fields and buttons.
+void setColors(QWidget* widget, QRgb text, QRgb background = Black, bool fields = false);
+
+// A label whose text is never read as markup (texts come from files,
+// peers and servers).
+QLabel* makeLabel(QWidget* parent, const QString& name, const QRect& bounds, int pixelHeight, QRgb color = White,
+                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop, bool bold = false, bool italic = false);
+
+// A top-level window with a single fixed border: the given title-bar
+// buttons, black, white 11-pixel Tahoma.
+void setupWindow(QWidget* window, const QString& caption, int clientWidth, int clientHeight,
+                 Qt::WindowFlags titleBarButtons);
+
+} // namespace look
