@@ -1,4 +1,5 @@
 #include "core/Program.h"
+#include "platform/Application.h"
 
 #include <QApplication>
 
@@ -9,7 +10,9 @@ int main(int, char**)
     static char name[] = "Brimfall";
     static char* arguments[] = {name, nullptr};
     static int count = 1;
+    platform::exitQuietlyWithoutDisplay("Brimfall");
     QApplication app(count, arguments);
+    platform::endDisplayCheck();
 
     platform::SingleInstance instance; // held until the program ends
     std::unique_ptr<GameWindows> windows = StartProgram(instance);

@@ -3,12 +3,39 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 namespace {
 std::string g_title = "Brimfall";
 bool g_terminated = false;
+const char* g_programName = "";
+QtMessageHandler g_previousHandler = nullptr;
+
+void fatalWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        if (g_previousHandler)
+            g_previousHandler(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "%s cannot start: it needs an X11 or Wayland display.\n%s\n", g_programName,
+                 message.toLocal8Bit().constData());
+    std::_Exit(1);
+}
 } // namespace
+
+void exitQuietlyWithoutDisplay(const char* programName)
+{
+    g_programName = programName;
+    g_previousHandler = qInstallMessageHandler(fatalWithoutDisplay);
+}
+
+void endDisplayCheck()
+{
+    qInstallMessageHandler(g_previousHandler);
+}
 
 void setApplicationTitle(const std::string& title1252) { g_title = title1252; }
 const std::string& applicationTitle() { return g_title; }

@@ -18,6 +18,13 @@ void resetTerminated();
 // Makes "Tahoma" available: Wine's Tahoma when it is installed; otherwise Qt
 // falls back to another sans-serif face (DejaVu Sans on Debian).
 void loadFonts();
+
+// While the application object is made: when no window system can be
+// reached, say so on the error output and end with exit code 1 instead of
+// aborting. Call before constructing QApplication, and endDisplayCheck
+// right after it.
+void exitQuietlyWithoutDisplay(const char* programName);
+void endDisplayCheck();
 // Tahoma with the given character height in pixels.
 QFont appFont(int pixelHeight, bool bold = false, bool italic = false);
 

@@ -1,3 +1,5 @@
+#include "platform/Application.h"
+
 #include <QApplication>
 #include <QLabel>
 
@@ -8,7 +10,9 @@ int main(int, char**)
     static char name[] = "Updater";
     static char* arguments[] = {name, nullptr};
     static int count = 1;
+    platform::exitQuietlyWithoutDisplay("Updater");
     QApplication app(count, arguments);
+    platform::endDisplayCheck();
     QLabel window("Updates are not available in this version.");
     window.setWindowTitle("Brimfall Updater");
     window.setAlignment(Qt::AlignCenter);

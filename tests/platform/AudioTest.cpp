@@ -110,3 +110,23 @@ TEST_F(RealAudio, LeavesTheTerminationSignalsToTheSystem)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NoSoundDevice, TheMixerFallsBackToSilence)
+{
+    qputenv("SDL_AUDIODRIVER", "nosuchdevice");
+    {
+        platform::SdlAudio sdl;
+        EXPECT_EQ(sdl.driver(), "dummy");
+        sdl.playSound("Plock");
+        auto player = sdl.createMusicPlayer();
+        player->fileName = std::string(PLATFORM_FIXTURES) + "/short.mp3";
+        player->open();
+        player->play();
+        EXPECT_EQ(player->mode(), platform::PlayerMode::Playing);
+    }
+    qputenv("SDL_AUDIODRIVER", "dummy");
+}
+
+} // namespace
