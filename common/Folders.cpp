@@ -31,3 +31,9 @@ std::string MakeUserDataFolder()
         throw platform::IoError("Cannot create the folder '" + platform::pathFromQString(folder) + "'");
     return platform::pathFromQString(folder);
 }
+
+bool PathExists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}

@@ -9,3 +9,6 @@ std::string ExecutableFolder();
 // "/Brimfall/"), created when missing. Raises platform::IoError when the
 // system names no location or the folder cannot be created.
 std::string MakeUserDataFolder();
+
+// Whether anything (a file, a folder, even a dangling link) lies at path.
+bool PathExists(const std::string& path);

@@ -1,5 +1,6 @@
 #include "common/FormLook.h"
 #include "platform/Application.h"
+#include "platform/Text1252.h"
 
 namespace look {
 
@@ -13,6 +14,20 @@ void setColors(QWidget* widget, QRgb text, QRgb background, bool fields)
         for (auto role : {QPalette::Base, QPalette::Button})
             p.setColor(role, QColor::fromRgb(background));
     widget->setPalette(p);
+}
+
+void setIndicatorColors(QWidget* widget)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, QColor::fromRgb(White));
+    p.setColor(QPalette::Base, QColor::fromRgb(White));
+    p.setColor(QPalette::Text, QColor::fromRgb(Black));
+    widget->setPalette(p);
+}
+
+QString literal(const std::string& text1252)
+{
+    return platform::toQString(text1252).replace('&', "&&");
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QRect& bounds, int pixelHeight, QRgb color,

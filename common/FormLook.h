@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QRgb>
 #include <QString>
+#include <string>
 
 namespace look {
 
@@ -18,6 +19,14 @@ void setColors(QWidget* widget, QRgb text, QRgb background = Black, bool fields 
 // peers and servers).
 QLabel* makeLabel(QWidget* parent, const QString& name, const QRect& bounds, int pixelHeight, QRgb color = White,
                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop, bool bold = false, bool italic = false);
+
+// Check boxes and radio buttons: white caption beside a white box with a
+// dark mark, as on the system's own controls.
+void setIndicatorColors(QWidget* widget);
+
+// A language text for a widget that reads "&" as a shortcut mark (check
+// boxes, radio buttons, group boxes): shown as it is.
+QString literal(const std::string& text1252);
 
 // A top-level window with a single fixed border: the given title-bar
 // buttons, black, white 11-pixel Tahoma.

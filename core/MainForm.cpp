@@ -31,7 +31,7 @@ constexpr QRgb Blue = 0x0000FF;
 constexpr QRgb Green = 0x008000;
 constexpr QRgb MoneyGreen = 0xC0DCC0;
 constexpr QRgb Gray = 0x808080;
-constexpr QRgb White = 0xFFFFFF;
+using look::White;
 constexpr QRgb ButtonFace = 0xF0F0F0;
 
 // Our own line in the bottom-left corner.
@@ -74,22 +74,6 @@ public:
         setContextMenuPolicy(Qt::NoContextMenu);
     }
 };
-
-// White caption beside a white box with a dark mark, as on the system's own controls.
-void indicatorColors(QWidget* w)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, QColor::fromRgb(White));
-    p.setColor(QPalette::Base, QColor::fromRgb(White));
-    p.setColor(QPalette::Text, QColor::fromRgb(0x000000));
-    w->setPalette(p);
-}
-
-// Widgets other than labels take "&" as a mnemonic; language texts are shown as they are.
-QString literal(const std::string& text1252)
-{
-    return platform::toQString(text1252).replace('&', "&&");
-}
 
 } // namespace
 
@@ -141,12 +125,12 @@ void TMainForm::createControls()
     SpinEdit1 = new SpinEdit(GroupBox1, "SpinEdit1", {128, 16, 33, 33}, 9);
     Button3 = button(GroupBox1, "Button3", "Image4", {184, 16, 161, 41}, 27, &TMainForm::Button3Click);
     RadioButton1 = new QRadioButton(GroupBox1);
-    indicatorColors(RadioButton1);
+    look::setIndicatorColors(RadioButton1);
     RadioButton1->setObjectName("RadioButton1");
     RadioButton1->setGeometry(8, 72, 57, 25);
     RadioButton1->setChecked(true);
     RadioButton2 = new QRadioButton(GroupBox1);
-    indicatorColors(RadioButton2);
+    look::setIndicatorColors(RadioButton2);
     RadioButton2->setObjectName("RadioButton2");
     RadioButton2->setGeometry(72, 72, 57, 25);
     Label6 = look::makeLabel(GroupBox1, "Label6", {136, 64, 105, 33}, 19, White);
@@ -239,11 +223,11 @@ void TMainForm::FormShow()
     View_->FormShowCaptions();
     Label5->setText(platform::toQString(LangText("StartInLevel") + ":"));
     Label6->setText(platform::toQString(LangText("StartHeight") + ":"));
-    RadioButton1->setText(literal("A-" + LangText("Type")));
-    RadioButton2->setText(literal("B-" + LangText("Type")));
-    GroupBox1->setTitle(literal(LangText("Singleplayer")));
-    GroupBox2->setTitle(literal(LangText("Multiplayer")));
-    GroupBox3->setTitle(literal(LangText("LocalNetwork")));
+    RadioButton1->setText(look::literal("A-" + LangText("Type")));
+    RadioButton2->setText(look::literal("B-" + LangText("Type")));
+    GroupBox1->setTitle(look::literal(LangText("Singleplayer")));
+    GroupBox2->setTitle(look::literal(LangText("Multiplayer")));
+    GroupBox3->setTitle(look::literal(LangText("LocalNetwork")));
 
     VersionLabel->setText(platform::toQString("v " + std::string(GetVersionPChar())));
 }

@@ -1,6 +1,7 @@
 #include "core/Migration.h"
 
 #include "common/Config.h"
+#include "common/Folders.h"
 #include "common/ProgramNames.h"
 #include "common/RecordFile.h"
 #include "common/SettingsFile.h"
@@ -15,18 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool fileExists(const std::string& path)
-{
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
 // Older versions allowed "|" in names; it separates the fields of the upload
 // line, so it becomes "-". Kodieren leaves "|" and "-" where they are, so the
 // record stays scrambled under the same key.
 void ReplaceBarsInNames(const std::string& path)
 {
-    if (!fileExists(path))
+    if (!PathExists(path))
         return;
     std::vector<std::string> records = ReadRecords(path);
     // A file with a key record is read with its own key and its key record
@@ -57,7 +52,7 @@ void ReplaceBarsInNames(const std::string& path)
 void WidenSettings(const std::string& userDataFolder)
 {
     const std::string path = SettingsPath(userDataFolder);
-    if (!fileExists(path))
+    if (!PathExists(path))
         return;
     const std::vector<std::string> old = ReadRecords(path);
     if (old.size() == 5)
@@ -70,7 +65,7 @@ void WidenSettings(const std::string& userDataFolder)
 // neither old nor new, and a key record would make it look valid.
 void AddKeyRecord(const std::string& path, int entryCount)
 {
-    if (!fileExists(path))
+    if (!PathExists(path))
         return;
     std::vector<std::string> records = ReadRecords(path);
     if (records.size() != size_t(2 * entryCount))

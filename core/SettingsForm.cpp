@@ -19,13 +19,6 @@
 namespace {
 
 constexpr QRgb Gray = 0x808080;
-constexpr QRgb White = 0xFFFFFF;
-
-// Check boxes take "&" as a mnemonic; language texts are shown as they are.
-QString literal(const std::string& text1252)
-{
-    return platform::toQString(text1252).replace('&', "&&");
-}
 
 } // namespace
 
@@ -55,11 +48,7 @@ TSettings::TSettings(TMainForm& mainForm) : MainForm(&mainForm)
         b.box->setGeometry(b.bounds);
         b.box->setFont(platform::appFont(16));
         b.box->setChecked(b.checked);
-        // White caption beside a white box with a dark tick.
-        QPalette p = b.box->palette();
-        p.setColor(QPalette::Base, QColor::fromRgb(White));
-        p.setColor(QPalette::Text, QColor::fromRgb(0x000000));
-        b.box->setPalette(p);
+        look::setIndicatorColors(b.box);
     }
     // Any change of the box counts as a click, also one made by FormShow.
     connect(CheckBox2, &QCheckBox::toggled, this, [this] { platform::guarded([this] { CheckBox2Click(); }); });
@@ -133,13 +122,13 @@ void TSettings::FormShow()
     CheckBox2Click();
 
     Label1->setText(platform::toQString(LangText("Settings")));
-    CheckBox1->setText(literal(LangText("SetPlayMusic")));
-    CheckBox2->setText(literal(LangText("SetPlaySounds")));
-    CheckBox3->setText(literal(LangText("SetPlayLinekillSounds")));
-    CheckBox4->setText(literal(LangText("SetAutoUpload")));
-    CheckBox5->setText(literal(LangText("SetChat")));
-    CheckBox6->setText(literal(LangText("SetShowField")));
-    CheckBox7->setText(literal(LangText("SetAllowField")));
+    CheckBox1->setText(look::literal(LangText("SetPlayMusic")));
+    CheckBox2->setText(look::literal(LangText("SetPlaySounds")));
+    CheckBox3->setText(look::literal(LangText("SetPlayLinekillSounds")));
+    CheckBox4->setText(look::literal(LangText("SetAutoUpload")));
+    CheckBox5->setText(look::literal(LangText("SetChat")));
+    CheckBox6->setText(look::literal(LangText("SetShowField")));
+    CheckBox7->setText(look::literal(LangText("SetAllowField")));
     Button2->setCaption(LangText("Cancel"));
 }
 

@@ -1,6 +1,7 @@
 #include "highscore/HighscoreFile.h"
 
 #include "common/Config.h"
+#include "common/Folders.h"
 #include "common/RecordFile.h"
 #include "common/Session.h"
 #include "common/StrictInt.h"
@@ -95,9 +96,8 @@ std::string DefaultEntryName()
 
 bool CreateDefaultHighscoreFile(const std::string& path, int entryCount, const std::string& defaultName)
 {
-    std::error_code ec;
     // Anything at the path (a damaged file, a folder) stays for the reader to report.
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+    if (PathExists(path))
         return false;
     WriteHighscoreFile(path, std::vector<HighscoreEntry>(size_t(entryCount), {defaultName, 0}));
     return true;
