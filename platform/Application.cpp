@@ -8,8 +8,6 @@
 
 namespace platform {
 namespace {
-std::string g_title = "Brimfall";
-bool g_terminated = false;
 const char* g_programName = "";
 QtMessageHandler g_previousHandler = nullptr;
 
@@ -36,19 +34,6 @@ void endDisplayCheck()
 {
     qInstallMessageHandler(g_previousHandler);
 }
-
-void setApplicationTitle(const std::string& title1252) { g_title = title1252; }
-const std::string& applicationTitle() { return g_title; }
-
-void terminateApplication()
-{
-    g_terminated = true;
-    // Leaves every running event loop, nested waits and modal boxes included.
-    QCoreApplication::exit(0);
-}
-
-bool applicationTerminated() { return g_terminated; }
-void resetTerminated() { g_terminated = false; }
 
 void loadFonts()
 {
