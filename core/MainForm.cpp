@@ -149,7 +149,7 @@ void TMainForm::createControls()
 
     GroupBox2 = groupBox(this, "GroupBox2", {24, 288, 353, 105});
     Button9 = button(GroupBox2, "Button9", "Image8", {16, 32, 153, 49}, 21, &TMainForm::Button9Click);
-    Button10 = button(GroupBox2, "Button10", "Image9", {184, 32, 153, 49}, 21, nullptr);
+    Button10 = button(GroupBox2, "Button10", "Image9", {184, 32, 153, 49}, 21, &TMainForm::Button10Click);
     Button10->setCaption("Online");
     // The local-network lobby's controls come with the lobby.
     GroupBox3 = groupBox(this, "GroupBox3", {24, 408, 353, 113});
@@ -249,6 +249,17 @@ void TMainForm::Button2Click()
 void TMainForm::Button9Click()
 {
     GroupBox3->show();
+}
+
+void TMainForm::Button10Click()
+{
+    hide();
+    GroupBox1->hide();
+    GroupBox2->hide();
+    GroupBox3->hide();
+    // The local-network lobby closes its own controls and sockets here once it is built.
+    if (OpenOnline)
+        OpenOnline();
 }
 
 void TMainForm::RadioButton1Enter()

@@ -41,6 +41,8 @@ public:
     std::function<void(int type, int32_t newScore, int startHeight)> ShowHighscore;
     // The settings window: shown by the Settings button.
     std::function<void()> ShowSettings;
+    // Makes the online window and shows it (the Online button).
+    std::function<void()> OpenOnline;
 
     SinglePlayerGame Game;
     Music GameMusic;
@@ -55,6 +57,7 @@ public:
     void Button5Click();  // B-type high scores
     void Button6Click();  // Exit
     void Button9Click();  // Local Network
+    void Button10Click(); // Online
     void Button12Click(); // Settings
     void Button13Click(); // Help
     void Button14Click(); // Call Website

@@ -3,6 +3,8 @@
 #include "core/MainForm.h"
 #include "core/SettingsForm.h"
 #include "highscore/HighscoreForm.h"
+#include "online/OnlineForm.h"
+#include "online/WhosOnlineForm.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 
@@ -19,6 +21,13 @@ GameWindows::GameWindows(std::function<std::string()> programFolder)
     Highscore_ = std::make_unique<THighscore>();
     Highscore_->MainWindow = MainForm_.get();
     Settings_ = std::make_unique<TSettings>(*MainForm_);
+    // The mail and registration windows come here, before the who's-online window.
+    WhosOnline_ = std::make_unique<TWhosOnline>();
+
+    OnlineNeighbours online;
+    online.Main = MainForm_.get();
+    online.WhosOnline = WhosOnline_.get();
+    MainForm_->OpenOnline = [this, online] { Online_ = OpenOnlineWindow(online); };
 
     QPointer<THighscore> highscore = Highscore_.get();
     MainForm_->ShowHighscore = [highscore](int type, int32_t newScore, int startHeight) {
@@ -41,9 +50,16 @@ GameWindows::GameWindows(std::function<std::string()> programFolder)
 GameWindows::~GameWindows()
 {
     // The other windows refer to the main window: they go first.
+    delete Online_.data();
+    WhosOnline_.reset();
     Settings_.reset();
     Highscore_.reset();
     MainForm_.reset();
+}
+
+TOnline* GameWindows::Online() const
+{
+    return static_cast<TOnline*>(Online_.data());
 }
 
 void GameWindows::ShowMainForm()

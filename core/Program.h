@@ -5,6 +5,7 @@
 #include "common/Folders.h"
 #include "platform/SingleInstance.h"
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -13,6 +14,9 @@
 class TMainForm;
 class THighscore;
 class TSettings;
+class QWidget;
+class TOnline;
+class TWhosOnline;
 
 class GameWindows {
 public:
@@ -25,6 +29,9 @@ public:
     TMainForm& MainForm() { return *MainForm_; }
     THighscore& Highscore() { return *Highscore_; }
     TSettings& Settings() { return *Settings_; }
+    TWhosOnline& WhosOnline() { return *WhosOnline_; }
+    // The online window while one exists.
+    TOnline* Online() const;
 
     // Centred on the screen; the first showing runs the main window's FormShow.
     void ShowMainForm();
@@ -33,6 +40,8 @@ private:
     std::unique_ptr<TMainForm> MainForm_;
     std::unique_ptr<THighscore> Highscore_;
     std::unique_ptr<TSettings> Settings_;
+    std::unique_ptr<TWhosOnline> WhosOnline_;
+    QPointer<QWidget> Online_;
 };
 
 // Takes the lock "MorvinoBrimfall". When another copy holds it, shows

@@ -5,6 +5,7 @@
 #include "platform/AppLifetime.h"
 #include "platform/Errors.h"
 #include "tests/support/CoreSupport.h"
+#include "tests/support/Blackhole.h"
 #include "tests/support/FakeGameServer.h"
 
 #include <QElapsedTimer>
@@ -222,30 +223,7 @@ TEST_F(LineConnectionTest, AnInvalidHostNameIsASocketError)
     }
 }
 
-// A listener whose queue is full: the system answers no further connect.
-struct Blackhole {
-    int fd = -1;
-    uint16_t port = 0;
-    std::vector<std::unique_ptr<QTcpSocket>> fillers;
-    Blackhole()
-    {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd, 0);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        for (int i = 0; i < 3; ++i) {
-            fillers.push_back(std::make_unique<QTcpSocket>());
-            fillers.back()->connectToHost("127.0.0.1", port);
-        }
-        support::clock().pumpUntil([] { return false; }, 100);
-    }
-    ~Blackhole() { ::close(fd); }
-};
+using support::Blackhole;
 
 TEST_F(LineConnectionTest, AConnectThatIsNotAnsweredTimesOutOnTheProgramsClock)
 {
