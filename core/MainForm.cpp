@@ -88,8 +88,11 @@ TMainForm::TMainForm(std::function<std::string()> programFolder) : programFolder
     View_->OnMenuVisible = [this](bool visible) { SetMenuVisible(visible); };
     wireGame();
     // The window sees every key before its controls do.
+    // While a game is on screen its keys go no further: not to the hidden
+    // options, whose level or type they would change for the next game.
     keys_ = std::make_unique<platform::KeyPreview>(
-        this, [this](int& key) { Game.FormKeyDown(key); }, [this](int& key) { Game.FormKeyUp(key); });
+        this, [this](int& key) { Game.FormKeyDown(key); }, [this](int& key) { Game.FormKeyUp(key); },
+        [this](int key) { return Game.Screen.PanelVisible && platform::isGameKey(key); });
 
     // A step that fails stops the rest of it; the window still comes up.
     platform::guarded([this] { FormCreate(); });

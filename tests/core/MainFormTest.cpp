@@ -367,17 +367,47 @@ TEST_F(MainFormTest, TheSettingsWindowShowsOverADisabledMainWindow)
 
 // ---- keys and window states -------------------------------------------------------
 
-TEST_F(MainFormTest, KeysReachTheGameBeforeAnyControl)
+TEST_F(MainFormTest, GameKeysReachTheGameAndNeverTheOptionsUsedBeforeTheStart)
 {
-    start();
-    click(main().Button1);
-    click(main().Button3);
-    ASSERT_TRUE(main().Game.Timer1.enabled());
-    main().SpinEdit1->setFocus();
-    support::pressKey(main(), Qt::Key_P);
-    EXPECT_FALSE(main().Game.Timer1.enabled()) << "paused";
-    support::pressKey(main(), Qt::Key_Pause);
-    EXPECT_TRUE(main().Game.Timer1.enabled()) << "resumed";
+    // The options as a player sets them: the spin box's arrows, then (or
+    // not) a radio button, each of which keeps the focus.
+    for (const bool clickRadio : {false, true}) {
+        SCOPED_TRACE(clickRadio ? "focus on the B-type radio" : "focus on the level's spin box");
+        start();
+        click(main().Button1);
+        QSpinBox* level = main().SpinEdit1;
+        QTest::mouseClick(level, Qt::LeftButton, {}, QPoint(level->width() - 4, 4));
+        QTest::mouseClick(level, Qt::LeftButton, {}, QPoint(level->width() - 4, 4));
+        ASSERT_EQ(level->value(), 3);
+        if (clickRadio)
+            QTest::mouseClick(main().RadioButton2, Qt::LeftButton, {}, QPoint(6, 12));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, clickRadio ? static_cast<QWidget*>(main().RadioButton2) : level);
+        click(main().Button3);
+        ASSERT_TRUE(main().Game.Timer1.enabled());
+        support::clock().advance(main().Game.Timer1.interval()); // the first piece enters
+
+        ASSERT_TRUE(main().Game.PieceFalling);
+        const Cell pivot = main().Game.PieceBlock(1); // a turn leaves it where it is
+        for (int qtKey : {Qt::Key_Down, Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left}) {
+            support::pressKey(main(), qtKey);
+            support::releaseKey(main(), qtKey);
+        }
+        EXPECT_EQ(level->value(), 3);
+        EXPECT_EQ(main().RadioButton2->isChecked(), clickRadio);
+        EXPECT_EQ(main().RadioButton1->isChecked(), !clickRadio);
+        EXPECT_EQ(main().SpinEdit2->value(), 1);
+        // ... while the game got them.
+        const Cell& now = main().Game.PieceBlock(1);
+        EXPECT_GT(now.Top, pivot.Top) << "Down reached the game";
+        EXPECT_LT(now.Left, pivot.Left) << "Left reached the game";
+
+        support::pressKey(main(), Qt::Key_P);
+        EXPECT_FALSE(main().Game.Timer1.enabled()) << "paused";
+        support::pressKey(main(), Qt::Key_Pause);
+        EXPECT_TRUE(main().Game.Timer1.enabled()) << "resumed";
+        windows.reset();
+    }
 }
 
 TEST_F(MainFormTest, MinimisingPausesTheMusicAndRestoringResumesIt)
