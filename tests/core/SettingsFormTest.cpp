@@ -5,6 +5,7 @@
 #include "platform/Text1252.h"
 
 #include <QCheckBox>
+#include <QEnterEvent>
 #include <QComboBox>
 #include <QLabel>
 
@@ -259,6 +260,18 @@ TEST_F(SettingsWindowTest, AFileThatCannotBeReadStillShowsTheWindowAsItWas)
 
     click(s.Button2);
     EXPECT_TRUE(main().isEnabled());
+}
+
+TEST_F(SettingsWindowTest, TheOkLabelIsWhiteWhenTheWindowIsShownAgain)
+{
+    TSettings& s = open(kDefaultSettings);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(s.Button1, &enter);
+    ASSERT_EQ(s.Button1->textColor(), LabelButton::Lime);
+    click(s.Button1);
+    ASSERT_FALSE(s.isVisible());
+    click(main().Button12);
+    EXPECT_EQ(s.Button1->textColor(), LabelButton::White);
 }
 
 TEST_F(SettingsWindowTest, CaptionsComeInTheLanguageOfTheGame)
