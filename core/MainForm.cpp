@@ -1,5 +1,6 @@
 #include "core/MainForm.h"
 #include "common/FormLook.h"
+#include "common/GroupFrame.h"
 
 #include "common/Config.h"
 #include "common/LabelButton.h"
@@ -41,7 +42,7 @@ using look::setColors;
 
 QGroupBox* groupBox(QWidget* parent, const char* name, QRect bounds)
 {
-    auto* box = new QGroupBox(parent);
+    auto* box = new GroupFrame(parent);
     box->setObjectName(name);
     box->setGeometry(bounds);
     box->setFont(platform::appFont(11));

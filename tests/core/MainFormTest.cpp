@@ -68,6 +68,52 @@ TEST_F(MainFormTest, MenuClicksShowTheirGroups)
     }
 }
 
+TEST_F(MainFormTest, GroupBoxesHaveALightFrameThroughTheMiddleOfTheirCaptionAboveTheirControls)
+{
+    start();
+    for (QGroupBox* box : {main().GroupBox1, main().GroupBox2, main().GroupBox3}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        if (box == main().GroupBox1) {
+            click(main().Button1);
+        } else {
+            click(main().Button2);
+            click(main().Button9);
+        }
+        ASSERT_TRUE(box->isVisible());
+        // The box alone, without its controls.
+        QImage image(box->size(), QImage::Format_RGB32);
+        box->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        auto light = [&](int x, int y) { return qGray(image.pixel(x, y)) >= 0x90; };
+        const int w = image.width(), h = image.height();
+
+        // The top line, found from the right where no caption lies.
+        int line = -1;
+        for (int y = 0; y < h && line < 0; ++y)
+            if (light(w - 10, y))
+                line = y;
+        ASSERT_GE(line, 0) << "no visible frame";
+        EXPECT_TRUE(light(w / 2, line));
+        EXPECT_TRUE(light(0, h / 2)) << "left side";
+        EXPECT_TRUE(light(w - 1, h / 2)) << "right side";
+        EXPECT_TRUE(light(w / 2, h - 1)) << "bottom";
+
+        // The caption lies on the line: its text reaches above and below it.
+        const QString caption = box->title();
+        const int captionWidth = box->fontMetrics().horizontalAdvance(caption);
+        bool above = false, below = false;
+        for (int x = 8; x < 8 + captionWidth; ++x)
+            for (int y = 0; y < h / 2; ++y)
+                if (qGray(image.pixel(x, y)) > 0xE0) {
+                    above |= y < line;
+                    below |= y > line;
+                }
+        EXPECT_TRUE(above && below) << "caption above " << above << ", below " << below << ", line " << line;
+        // The controls lie below the line: it runs through none of them.
+        for (QWidget* control : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_GT(control->y(), line) << control->objectName().toStdString();
+    }
+}
+
 TEST_F(MainFormTest, TheGameTypeDecidesWhetherTheStartHeightShows)
 {
     start();

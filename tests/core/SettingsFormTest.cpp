@@ -262,6 +262,29 @@ TEST_F(SettingsWindowTest, AFileThatCannotBeReadStillShowsTheWindowAsItWas)
     EXPECT_TRUE(main().isEnabled());
 }
 
+// How many pixels of the control are (nearly) white.
+int whitePixels(QWidget* control)
+{
+    const QImage image = control->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.red() > 0xF0 && c.green() > 0xF0 && c.blue() > 0xF0;
+        }
+    return n;
+}
+
+TEST_F(SettingsWindowTest, TheDisabledRowClearBoxLooksDisabled)
+{
+    TSettings& s = open({"1", "0", "0", "0", "1", "0", "0", "English"});
+    ASSERT_FALSE(s.CheckBox3->isEnabled());
+    EXPECT_GT(whitePixels(s.CheckBox2), 0) << "an enabled box: white caption and box";
+    EXPECT_EQ(whitePixels(s.CheckBox3), 0) << "a disabled box: grey caption and box";
+    EXPECT_EQ(s.CheckBox3->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(0x80, 0x80, 0x80));
+    support::screenshot(s, "settings_sounds_off");
+}
+
 TEST_F(SettingsWindowTest, TheOkLabelIsWhiteWhenTheWindowIsShownAgain)
 {
     TSettings& s = open(kDefaultSettings);
