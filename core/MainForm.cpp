@@ -371,8 +371,9 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    // Not while an end-of-game sequence runs.
-    if (!Game.MayClose) {
+    // Not while an end-of-game sequence runs, nor while disabled (another
+    // window of the game shows): a disabled window takes no input.
+    if (!Game.MayClose || !isEnabled()) {
         event->ignore();
         return;
     }

@@ -395,6 +395,21 @@ TEST_F(MainFormTest, ClosingIsRefusedWhileAnEndOfGameSequenceRuns)
     EXPECT_TRUE(platform::applicationTerminated());
 }
 
+TEST_F(MainFormTest, ADisabledMainWindowIgnoresACloseRequest)
+{
+    // Disabled while the settings window or the high-score window shows.
+    for (const bool settingsWindow : {true, false}) {
+        SCOPED_TRACE(settingsWindow ? "settings" : "high scores");
+        start();
+        click(settingsWindow ? main().Button12 : main().Button4);
+        ASSERT_FALSE(main().isEnabled());
+        EXPECT_FALSE(main().close());
+        EXPECT_TRUE(main().isVisible());
+        EXPECT_FALSE(platform::applicationTerminated());
+        windows.reset();
+    }
+}
+
 TEST_F(MainFormTest, TheSettingsWindowShowsOverADisabledMainWindow)
 {
     start();
