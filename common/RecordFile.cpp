@@ -36,6 +36,11 @@ std::vector<std::string> ReadRecords(const std::string& path)
     return readRecords(path, -1);
 }
 
+std::vector<std::string> ReadRecordsUpTo(const std::string& path, size_t count)
+{
+    return readRecords(path, qint64(count));
+}
+
 std::vector<std::string> ReadFirstRecords(const std::string& path, size_t count)
 {
     std::vector<std::string> records = readRecords(path, qint64(count));

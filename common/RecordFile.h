@@ -14,6 +14,9 @@ constexpr size_t kRecordTextMax = 255;
 // (size not a multiple of 256) is ignored. Missing or unreadable: IoError.
 std::vector<std::string> ReadRecords(const std::string& path);
 
+// The first count records, or as many as the file holds when fewer.
+std::vector<std::string> ReadRecordsUpTo(const std::string& path, size_t count);
+
 // The first count records; a file with fewer raises IoError.
 std::vector<std::string> ReadFirstRecords(const std::string& path, size_t count);
 

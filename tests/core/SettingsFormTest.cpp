@@ -297,6 +297,30 @@ TEST_F(SettingsWindowTest, TheOkLabelIsWhiteWhenTheWindowIsShownAgain)
     EXPECT_EQ(s.Button1->textColor(), LabelButton::White);
 }
 
+TEST_F(SettingsWindowTest, AShortFileSetsTheBoxesItReachesBeforeTheError)
+{
+    const struct {
+        Records records;
+        std::string checks; // the layout's states behind the records read
+    } cases[] = {
+        {{"0", "0", "0"}, "0000100"},
+        {{"0", "1", "0", "1", "0", "1", "1"}, "0101011"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checks);
+        start();
+        writeSettings(c.records);
+        support::dialogs().expectError();
+        click(main().Button12);
+        TSettings& s = settings();
+        EXPECT_TRUE(s.isVisible());
+        EXPECT_EQ(checks(s), c.checks);
+        EXPECT_EQ(s.ComboBox1->count(), 0) << "the steps after the error are left out";
+        EXPECT_TRUE(s.Label1->text().isEmpty());
+        windows.reset();
+    }
+}
+
 TEST_F(SettingsWindowTest, CaptionsComeInTheLanguageOfTheGame)
 {
     const struct {
