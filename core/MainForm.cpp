@@ -4,6 +4,7 @@
 
 #include "common/Config.h"
 #include "common/LabelButton.h"
+#include "common/RecordFile.h"
 #include "common/Session.h"
 #include "common/SettingsFile.h"
 #include "core/Migration.h"
@@ -190,6 +191,8 @@ void TMainForm::FormCreate()
     Session& s = session();
     s.ProgramFolder = programFolder_();
     s.UserDataFolder = MakeUserDataFolder();
+    // A save cut short by a crash leaves its temporary file; it is of no use.
+    RemoveUnfinishedWrites(s.UserDataFolder, {"Settings.dat", "ATyp.dat", "BTyp.dat"});
     LoadConfig(s.ProgramFolder);
 
     // Image2 to Image19, the side panel's among them, whichever the window has by now.

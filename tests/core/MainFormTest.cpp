@@ -515,6 +515,32 @@ TEST_F(MainFormTest, AMissingOrUnplayableMenuTrackIsReportedAndTheStartGoesOn)
     EXPECT_TRUE(main().isVisible());
 }
 
+TEST_F(MainFormTest, TheStartRemovesWhatSavesCutShortLeftBehindAndNothingElse)
+{
+    const std::vector<std::string> leftovers = {"Settings.dat.MxCtId", "ATyp.dat.a1B2c3", "BTyp.dat.000000"};
+    const std::vector<std::string> kept = {
+        "Settings.dat",       "Settings.dat.bak",     "Settings.dat.abcdefg", "Settings.dat.abc-ef",
+        "Notes.dat.abcdef",   "ATyp.dat.",            "XATyp.dat.abcdef",     "settings.dat.abcdef",
+    };
+    fs::create_directories(userData);
+    writeSettings(kDefaultSettings);
+    for (const std::string& name : leftovers)
+        writeBytes(userData + name, "half a save");
+    for (const std::string& name : kept)
+        if (name != "Settings.dat")
+            writeBytes(userData + name, "someone else's");
+    fs::create_directory(userData + "ATyp.dat.Folder"); // a folder is no leftover
+    fs::create_symlink(userData + "Notes.dat.abcdef", userData + "BTyp.dat.Linked");
+    start();
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(fs::exists(userData + name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(userData + name)) << name;
+    EXPECT_TRUE(fs::is_directory(userData + "ATyp.dat.Folder"));
+    EXPECT_TRUE(fs::is_symlink(userData + "BTyp.dat.Linked"));
+    EXPECT_EQ(readBytes(settingsPath()), recordBytes(kDefaultSettings));
+}
+
 TEST_F(MainFormTest, TheSettingsFileAtStart)
 {
     std::string junk;
