@@ -306,7 +306,7 @@ void TMainForm::Button13Click()
     // The language comes from a file the user can edit: a name that could
     // leave the help folder is taken as no name at all.
     std::string language = session().Language;
-    if (language.find('/') != std::string::npos || language.find("..") != std::string::npos)
+    if (!platform::safeFileNamePart(language))
         language.clear();
     const std::string helpFolder = session().ProgramFolder + "help/";
     platform::shell().openDocument(helpFolder + "help_" + platform::pathPartFrom1252(language) + ".html",

@@ -326,6 +326,8 @@ TEST_F(MainFormTest, HelpOpensThePageOfTheLanguageAndNeverLeavesTheHelpFolder)
         {"..", "help_.html"},
         {"sub/English", "help_.html"},
         {"a..b", "help_.html"},
+        {std::string("English\0", 8), "help_.html"},
+        {"Eng\tlish", "help_.html"},
     };
     start();
     for (const auto& c : cases) {
