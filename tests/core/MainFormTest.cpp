@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <tuple>
 
@@ -197,6 +198,13 @@ TEST_F(MainFormTest, AStartThatCannotReadTheSettingsShowsTheErrorAndStaysInTheMe
     click(main().Button3);
     EXPECT_FALSE(main().Game.Timer1.enabled());
     EXPECT_TRUE(main().isVisible());
+    // The menu is back, without the options, and no game is on screen.
+    for (QWidget* w : std::initializer_list<QWidget*>{main().Label1, main().Button1, main().Button2, main().Button6})
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_FALSE(main().GroupBox1->isVisible());
+    EXPECT_FALSE(main().findChild<QWidget*>("Panel1")->isVisible());
+    EXPECT_TRUE(main().Game.Cells.empty());
+    EXPECT_EQ(main().findChildren<QWidget*>(QRegularExpression("^StomraObjekt")).size(), 0);
 }
 
 TEST_F(MainFormTest, TheMenuGoesWhileAGameIsOnScreenAndComesBackWithoutTheOptions)
