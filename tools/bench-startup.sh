@@ -19,7 +19,6 @@ SECONDS_IDLE=${SECONDS_IDLE:-20}
 SOUND=${SOUND:-none}
 DIST=${DIST:-build/dist}
 DISPLAY_NUMBER=${DISPLAY_NUMBER:-:97}
-TICKS=$(getconf CLK_TCK)
 
 Xvfb "$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB=$!
@@ -36,13 +35,15 @@ else
   export SDL_AUDIODRIVER=none
 fi
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Processor time of all threads of the process, in nanoseconds (the
+# scheduler's own count: finer than the clock ticks of /proc/PID/stat).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%.0f", sum }'; }
 # Processor load of the process over SECONDS_IDLE, in percent of one core.
 load() {
-  t0=$(cpu_ticks "$1"); s0=$(date +%s%N)
+  t0=$(cpu_ns "$1"); s0=$(date +%s%N)
   sleep "$SECONDS_IDLE"
-  t1=$(cpu_ticks "$1"); s1=$(date +%s%N)
-  awk -v t="$((t1 - t0))" -v hz="$TICKS" -v ns="$((s1 - s0))" 'BEGIN { printf "%.2f", 100 * t / hz / (ns / 1e9) }'
+  t1=$(cpu_ns "$1"); s1=$(date +%s%N)
+  awk -v t="$((t1 - t0))" -v ns="$((s1 - s0))" 'BEGIN { printf "%.3f", 100 * t / ns }'
 }
 
 i=0
@@ -58,6 +59,7 @@ while [ $i -lt "$RUNS" ]; do
   end=$(date +%s%N)
   sleep 2
   rss=$(awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$GAME/status")
+  plugins=$(grep -c 'plugins/imageformats/' "/proc/$GAME/maps" || true)
   menu=$(load $GAME)
   # Singleplayer, then Start: places in the window's client area.
   eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -66,7 +68,7 @@ while [ $i -lt "$RUNS" ]; do
   xdotool mousemove $((X + 290)) $((Y + 324)) click 1
   sleep 2
   game=$(load $GAME)
-  echo "window $(( (end - start) / 1000000 )) ms, memory $rss MB, menu $menu %, game $game %"
+  echo "window $(( (end - start) / 1000000 )) ms, memory $rss MB, image plugins $plugins, menu $menu %, game $game %"
   kill $GAME
   wait $GAME 2>/dev/null || true
   i=$((i + 1))
