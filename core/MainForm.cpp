@@ -396,3 +396,13 @@ void TMainForm::changeEvent(QEvent* event)
     else if (was && !is)
         platform::guarded([this] { GameMusic.ApplicationEvents1Restore(); });
 }
+
+void TMainForm::ShowMainWindow()
+{
+    show();
+}
+
+void TMainForm::SwitchToInGameTrack()
+{
+    GameMusic.SwitchToInGameTrack();
+}

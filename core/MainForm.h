@@ -4,6 +4,7 @@
 // its side panel are drawn into it by SinglePlayerView. It owns the game,
 // the music and the start-up of the program's folders and settings.
 #include "common/Folders.h"
+#include "common/MainWindowLink.h"
 #include "core/Music.h"
 #include "core/SinglePlayerGame.h"
 
@@ -23,7 +24,7 @@ namespace platform {
 class KeyPreview;
 }
 
-class TMainForm : public QWidget {
+class TMainForm : public QWidget, public MainWindowLink {
 public:
     static constexpr int ClientWidth = 400;
     static constexpr int ClientHeight = 600;
@@ -62,6 +63,11 @@ public:
 
     // The menu while a game is on screen (false) and back after it (true).
     void SetMenuVisible(bool visible);
+
+    // What the match and online windows may ask of this window.
+    void ShowMainWindow() override;
+    void SwitchToInGameTrack() override;
+    QWidget* MainWindow() override { return this; }
 
     // Switches the screen to that mode for this run; true when a mode was applied.
     static bool ChangeDisplayMode(int width, int height, int bitsPerPixel);

@@ -1,6 +1,6 @@
 #include "core/SinglePlayerGame.h"
 #include "common/FallInterval.h"
-#include "platform/Application.h"
+#include "platform/AppLifetime.h"
 #include "platform/Dialogs.h"
 #include "platform/Keys.h"
 

@@ -1,5 +1,6 @@
 #include "core/Program.h"
 #include "platform/Application.h"
+#include "platform/RealServices.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int, char**)
     platform::exitQuietlyWithoutDisplay("Brimfall");
     QApplication app(count, arguments);
     platform::endDisplayCheck();
+    platform::installRealServices();
 
     platform::SingleInstance instance; // held until the program ends
     std::unique_ptr<GameWindows> windows = StartProgram(instance);

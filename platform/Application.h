@@ -1,19 +1,13 @@
 #pragma once
-// Application-wide facts: the title that boxes carry, the end of the program,
-// and the font every window uses.
+// The window side of the application: the font every window uses and the
+// start without a display. The title and the end of the program are in
+// AppLifetime.h, which code without windows uses too.
+#include "platform/AppLifetime.h"
+
 #include <QFont>
 #include <string>
 
 namespace platform {
-
-void setApplicationTitle(const std::string& title1252);
-const std::string& applicationTitle();
-
-// Ends the program: every wait returns at once, the message loop ends.
-void terminateApplication();
-bool applicationTerminated();
-// Tests start each case with a living application.
-void resetTerminated();
 
 // Makes "Tahoma" available: Wine's Tahoma when it is installed; otherwise Qt
 // falls back to another sans-serif face (DejaVu Sans on Debian).

@@ -44,6 +44,8 @@ public:
 };
 
 Audio& audio();
-void setAudio(Audio* audio);
+void setAudio(Audio* audio);  // nullptr: back to the real one
+// The window layer gives the real one at program start (RealServices.h).
+void setRealAudio(Audio* audio);
 
 } // namespace platform

@@ -25,6 +25,7 @@ void setClock(Clock* c)
 uint32_t TickCount() { return clock().tickCount(); }
 void Delay(uint32_t ms) { clock().delay(ms); }
 void ProcessMessages() { clock().processEvents(); }
+bool WaitUntil(const std::function<bool()>& done, uint32_t timeoutMs) { return clock().waitUntil(done, timeoutMs); }
 
 void Clock::fire(Timer& timer) { timer.elapsed(); }
 

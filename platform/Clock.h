@@ -19,6 +19,10 @@ public:
     virtual void delay(uint32_t ms) = 0;
     // Handles what is pending now, without waiting.
     virtual void processEvents() = 0;
+    // The wait of every blocking network call: handles window messages,
+    // timers and sockets until done() holds (true) or timeoutMs have passed
+    // (false). Returns false at once when the application is ending.
+    virtual bool waitUntil(const std::function<bool()>& done, uint32_t timeoutMs) = 0;
 
 protected:
     friend class Timer;
@@ -37,6 +41,9 @@ void setClock(Clock* clock);
 uint32_t TickCount();
 void Delay(uint32_t ms);
 void ProcessMessages();
+// See Clock::waitUntil. After it returns, the caller checks that its window
+// and its game are still the ones it waited for.
+bool WaitUntil(const std::function<bool()>& done, uint32_t timeoutMs);
 
 // A form timer: enabling a running timer does nothing; off then on restarts
 // the full interval; a different interval restarts it; interval 0 never

@@ -26,7 +26,9 @@ public:
 };
 
 Dialogs& dialogs();
-void setDialogs(Dialogs* dialogs);
+void setDialogs(Dialogs* dialogs);  // nullptr: back to the real one
+// The window layer gives the real one at program start (RealServices.h).
+void setRealDialogs(Dialogs* dialogs);
 
 // Shorthands for the common boxes.
 void ShowMessage(const std::string& text);

@@ -30,3 +30,50 @@ public:
 };
 
 } // namespace platform
+
+namespace platform {
+
+// Errors of the network components. NetError is the kind of all of them.
+class NetError : public Error {
+public:
+    using Error::Error;
+};
+
+// A connect whose time-out passed.
+class ConnectTimeout : public NetError {
+public:
+    ConnectTimeout() : NetError("Connect timed out.") {}
+};
+
+// A socket error, with its Windows Sockets error code (10061 refused,
+// 10060 timed out, 11001 host not found, ...).
+class SocketError : public NetError {
+public:
+    SocketError(int code, const std::string& text)
+        : NetError("Socket Error # " + std::to_string(code) + "\r" + text), Code(code)
+    {
+    }
+    const int Code;
+};
+
+// Another failure of a connect.
+class ConnectFailed : public NetError {
+public:
+    using NetError::NetError;
+};
+
+// A read on a connection that the peer has closed (every complete line
+// that had arrived was read first).
+class ConnectionClosed : public NetError {
+public:
+    ConnectionClosed() : NetError("Connection Closed Gracefully.") {}
+};
+
+// A line longer than the connection's limit, or more pending data than the
+// connection keeps: the link is given up.
+class LineLimitExceeded : public NetError {
+public:
+    using NetError::NetError;
+};
+
+} // namespace platform

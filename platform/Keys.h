@@ -1,6 +1,8 @@
 #pragma once
-// Keys as the game knows them: Windows virtual-key codes (Left 37, Up 38,
-// Right 39, Down 40, Space 32, Pause 19, P 80, Alt 18, F10 121, ...).
+// Keys from the window system, turned into the codes the game knows
+// (VirtualKeys.h), and seen by a window before its controls.
+#include "platform/VirtualKeys.h"
+
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -8,12 +10,6 @@
 class QWidget;
 
 namespace platform {
-
-namespace vk {
-constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Alt = 18, Pause = 19,
-              Escape = 27, Space = 32, Left = 37, Up = 38, Right = 39, Down = 40, P = 80,
-              F1 = 112, F8 = 119, F9 = 120, F10 = 121;
-}
 
 // The virtual-key code of a Qt key; 0 when there is none.
 int virtualKey(int qtKey);

@@ -10,8 +10,6 @@
 namespace platform {
 namespace {
 
-Dialogs* g_installed = nullptr;
-
 QString boxText(const std::string& text1252)
 {
     QString text = toQString(text1252);
@@ -38,24 +36,6 @@ QMessageBox::Icon iconOf(BoxKind kind)
 }
 
 } // namespace
-
-Dialogs& dialogs()
-{
-    static QtDialogs real;
-    return g_installed ? *g_installed : real;
-}
-
-void setDialogs(Dialogs* d) { g_installed = d; }
-
-void ShowMessage(const std::string& text)
-{
-    dialogs().messageBox(BoxKind::Plain, text, BoxButtons::Ok);
-}
-
-BoxAnswer MessageBox(BoxKind kind, const std::string& text, BoxButtons buttons)
-{
-    return dialogs().messageBox(kind, text, buttons);
-}
 
 BoxAnswer QtDialogs::messageBox(BoxKind kind, const std::string& text, BoxButtons buttons,
                                 const std::string& caption)

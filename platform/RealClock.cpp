@@ -1,5 +1,5 @@
 #include "platform/RealClock.h"
-#include "platform/Application.h"
+#include "platform/AppLifetime.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -36,6 +36,28 @@ void RealClock::delay(uint32_t ms)
 void RealClock::processEvents()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool RealClock::waitUntil(const std::function<bool()>& done, uint32_t timeoutMs)
+{
+    processEvents();
+    if (done())
+        return true;
+    // Every event wakes the loop to look at done() again; the deadline's
+    // own event ends it. Nothing spins while nothing happens.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.start(int(std::min<uint32_t>(timeoutMs, INT32_MAX)));
+    QEventLoop loop;
+    while (!applicationTerminated()) {
+        if (done())
+            return true;
+        if (!deadline.isActive())
+            return false;
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return false;
 }
 
 void RealClock::arm(Timer& timer)

@@ -15,6 +15,7 @@ public:
     uint32_t tickCount() override;
     void delay(uint32_t ms) override;
     void processEvents() override;
+    bool waitUntil(const std::function<bool()>& done, uint32_t timeoutMs) override;
 
 protected:
     void arm(Timer& timer) override;

@@ -212,18 +212,4 @@ void SdlAudio::playSound(const std::string& name)
         Mix_PlayChannel(kSoundChannel, c, 0);
 }
 
-namespace {
-Audio* g_installed = nullptr;
-} // namespace
-
-Audio& audio()
-{
-    if (g_installed)
-        return *g_installed;
-    static SdlAudio real;
-    return real;
-}
-
-void setAudio(Audio* a) { g_installed = a; }
-
 } // namespace platform

@@ -1,3 +1,4 @@
+#include "platform/RealServices.h"
 #include "platform/Shell.h"
 #include "platform/Text1252.h"
 
@@ -26,16 +27,12 @@ public:
     }
 };
 
-Shell* g_installed = nullptr;
-
 } // namespace
 
-Shell& shell()
+Shell& realShell()
 {
     static QtShell real;
-    return g_installed ? *g_installed : real;
+    return real;
 }
-
-void setShell(Shell* s) { g_installed = s; }
 
 } // namespace platform

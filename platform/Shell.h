@@ -17,6 +17,8 @@ public:
 };
 
 Shell& shell();
-void setShell(Shell* shell);
+void setShell(Shell* shell);  // nullptr: back to the real one
+// The window layer gives the real one at program start (RealServices.h).
+void setRealShell(Shell* shell);
 
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/Application.h"
+#include "platform/RealServices.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -13,6 +14,7 @@ int main(int, char**)
     platform::exitQuietlyWithoutDisplay("Updater");
     QApplication app(count, arguments);
     platform::endDisplayCheck();
+    platform::installRealServices();
     QLabel window("Updates are not available in this version.");
     window.setWindowTitle("Brimfall Updater");
     window.setAlignment(Qt::AlignCenter);

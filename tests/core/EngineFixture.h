@@ -2,7 +2,7 @@
 // A single-player game driven without a window: seeded draws, sound
 // switches given by the test, the high-score hand-off recorded.
 #include "core/SinglePlayerGame.h"
-#include "tests/support/Support.h"
+#include "tests/support/CoreSupport.h"
 
 #include <gtest/gtest.h>
 #include <tuple>

@@ -1,5 +1,5 @@
 #include "tests/core/EngineFixture.h"
-#include "platform/Keys.h"
+#include "platform/VirtualKeys.h"
 #include "common/FallInterval.h"
 
 namespace vk = platform::vk;

@@ -1,6 +1,6 @@
-#include "platform/Application.h"
+#include "platform/AppLifetime.h"
 #include "platform/Errors.h"
-#include "platform/Keys.h"
+#include "platform/VirtualKeys.h"
 #include "tests/core/EngineFixture.h"
 
 namespace vk = platform::vk;

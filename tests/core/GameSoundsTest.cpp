@@ -1,5 +1,5 @@
 #include "core/GameSounds.h"
-#include "tests/support/Support.h"
+#include "tests/support/CoreSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,6 +2,7 @@
 #include "common/LabelButton.h"
 #include "platform/Keys.h"
 #include "tests/core/EngineFixture.h"
+#include "tests/support/Support.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,5 +1,5 @@
 #include "tests/support/VirtualClock.h"
-#include "platform/Application.h"
+#include "platform/AppLifetime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +18,29 @@ void VirtualClock::processEvents()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool VirtualClock::waitUntil(const std::function<bool()>& done, uint32_t timeoutMs)
+{
+    // Loopback traffic between two sockets of this process needs a few
+    // rounds of the event loop; the virtual time moves on in steps of at
+    // most 50 ms between them, firing the timers that fall due.
+    constexpr uint64_t kStep = 50;
+    const uint64_t until = now_ + timeoutMs;
+    for (;;) {
+        QElapsedTimer slice;
+        slice.start();
+        do {
+            processEvents();
+            if (platform::applicationTerminated())
+                return false;
+            if (done())
+                return true;
+        } while (slice.elapsed() < 2);
+        if (now_ >= until)
+            return false;
+        advance(std::min(kStep, until - now_));
+    }
 }
 
 void VirtualClock::advance(uint64_t ms)

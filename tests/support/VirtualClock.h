@@ -16,6 +16,9 @@ public:
     uint32_t tickCount() override { return uint32_t(base_ + now_); }
     void delay(uint32_t ms) override;
     void processEvents() override;
+    // Real socket events get a moment (a few real milliseconds) between the
+    // steps in which the virtual time moves on towards the time-out.
+    bool waitUntil(const std::function<bool()>& done, uint32_t timeoutMs) override;
 
     // Moves time on by ms, firing due timers; returns at once only when told
     // to by the application's end, like Delay.
