@@ -3,7 +3,10 @@
 #include "core/MainForm.h"
 #include "core/SettingsForm.h"
 #include "highscore/HighscoreForm.h"
+#include "online/Mail.h"
+#include "online/NewsForm.h"
 #include "online/OnlineForm.h"
+#include "online/Registration.h"
 #include "online/WhosOnlineForm.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -21,11 +24,14 @@ GameWindows::GameWindows(std::function<std::string()> programFolder)
     Highscore_ = std::make_unique<THighscore>();
     Highscore_->MainWindow = MainForm_.get();
     Settings_ = std::make_unique<TSettings>(*MainForm_);
-    // The mail and registration windows come here, before the who's-online window.
+    Mail_ = std::make_unique<TMail>(MainForm_.get());
+    Registration_ = std::make_unique<TRegistration>();
     WhosOnline_ = std::make_unique<TWhosOnline>();
 
     OnlineNeighbours online;
     online.Main = MainForm_.get();
+    online.Registration = Registration_.get();
+    online.Mail = Mail_.get();
     online.WhosOnline = WhosOnline_.get();
     MainForm_->OpenOnline = [this, online] { Online_ = OpenOnlineWindow(online); };
 
@@ -39,6 +45,8 @@ GameWindows::GameWindows(std::function<std::string()> programFolder)
             highscore->StartHeight = startHeight;
         highscore->Show();
     };
+    // The upload's "NEWS" shows in the news window.
+    Highscore_->ShowNews = [](const std::string& newsText) { ShowNewsWindow(newsText); };
 
     QPointer<TSettings> settings = Settings_.get();
     MainForm_->ShowSettings = [settings] {
@@ -51,7 +59,10 @@ GameWindows::~GameWindows()
 {
     // The other windows refer to the main window: they go first.
     delete Online_.data();
+    delete CurrentNewsWindow();
     WhosOnline_.reset();
+    Registration_.reset();
+    Mail_.reset();
     Settings_.reset();
     Highscore_.reset();
     MainForm_.reset();

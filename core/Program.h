@@ -14,6 +14,8 @@
 class TMainForm;
 class THighscore;
 class TSettings;
+class TMail;
+class TRegistration;
 class QWidget;
 class TOnline;
 class TWhosOnline;
@@ -29,6 +31,10 @@ public:
     TMainForm& MainForm() { return *MainForm_; }
     THighscore& Highscore() { return *Highscore_; }
     TSettings& Settings() { return *Settings_; }
+    // The online window, made on demand, reaches these two as its
+    // MailLink and RegistrationLink (online/OnlineLinks.h).
+    TMail& Mail() { return *Mail_; }
+    TRegistration& Registration() { return *Registration_; }
     TWhosOnline& WhosOnline() { return *WhosOnline_; }
     // The online window while one exists.
     TOnline* Online() const;
@@ -40,6 +46,8 @@ private:
     std::unique_ptr<TMainForm> MainForm_;
     std::unique_ptr<THighscore> Highscore_;
     std::unique_ptr<TSettings> Settings_;
+    std::unique_ptr<TMail> Mail_;
+    std::unique_ptr<TRegistration> Registration_;
     std::unique_ptr<TWhosOnline> WhosOnline_;
     QPointer<QWidget> Online_;
 };

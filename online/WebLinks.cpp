@@ -1,5 +1,7 @@
 #include "online/WebLinks.h"
 
+#include "online/FormText.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -65,27 +67,7 @@ std::vector<LinkSpan> FindLinks(const std::string& text)
     return links;
 }
 
-std::string PercentEncode(const std::string& value)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(value.size());
-    for (char ch : value) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) && c < 0x80) {
-            out += ch;
-        } else if (c == '-' || c == '.' || c == '_' || c == '~') {
-            out += ch;
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
-        }
-    }
-    return out;
-}
-
 std::string ProfileAddress(const std::string& webHost, const std::string& userName)
 {
-    return "http://" + webHost + "/profiles.php?username=" + PercentEncode(userName);
+    return "http://" + webHost + "/profiles.php?username=" + FormValue(userName);
 }

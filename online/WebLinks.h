@@ -18,9 +18,6 @@ struct LinkSpan {
 // that closes a sentence. Nothing else is ever a link.
 std::vector<LinkSpan> FindLinks(const std::string& text);
 
-// A query value for an address: letters, digits and "-._~" stay as they
-// are, every other byte becomes "%" and two hex digits.
-std::string PercentEncode(const std::string& value);
-
-// A player's profile page on the web host (host with an optional ":port").
+// A player's profile page on the web host (host with an optional ":port"),
+// the name percent-encoded as a form value (FormText.h).
 std::string ProfileAddress(const std::string& webHost, const std::string& userName);

@@ -5,7 +5,7 @@
 #include "platform/AppLifetime.h"
 #include "platform/Errors.h"
 #include "tests/support/CoreSupport.h"
-#include "tests/support/Blackhole.h"
+#include "tests/support/DeadPorts.h"
 #include "tests/support/FakeGameServer.h"
 
 #include <QElapsedTimer>
@@ -13,9 +13,6 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 namespace {
 
@@ -198,10 +195,9 @@ TEST_F(LineConnectionTest, AResetIsALostLink)
 
 TEST_F(LineConnectionTest, ARefusedConnectIsASocketError)
 {
-    uint16_t port = server.port();
-    server.stopListening();
+    support::RefusingPort refusing;
     link.Host = "127.0.0.1";
-    link.Port = port;
+    link.Port = refusing.port();
     try {
         link.Connect(10000);
         FAIL() << "connected";
@@ -223,13 +219,11 @@ TEST_F(LineConnectionTest, AnInvalidHostNameIsASocketError)
     }
 }
 
-using support::Blackhole;
-
 TEST_F(LineConnectionTest, AConnectThatIsNotAnsweredTimesOutOnTheProgramsClock)
 {
-    Blackhole hole;
+    support::UnansweredPort hole;
     link.Host = "127.0.0.1";
-    link.Port = hole.port;
+    link.Port = hole.port();
     platform::Timer other(250);
     int ticks = 0;
     other.OnTimer = [&] { ++ticks; };
@@ -243,10 +237,10 @@ TEST_F(LineConnectionTest, AConnectThatIsNotAnsweredTimesOutOnTheProgramsClock)
 
 TEST_F(LineConnectionTest, AConnectionFreedDuringItsConnectIsLeftAlone)
 {
-    Blackhole hole;
+    support::UnansweredPort hole;
     auto owned = std::make_unique<LineConnection>();
     owned->Host = "127.0.0.1";
-    owned->Port = hole.port;
+    owned->Port = hole.port();
     platform::Timer release(500);
     release.OnTimer = [&] { owned.reset(); };
     release.setEnabled(true);

@@ -5,7 +5,7 @@
 #include "online/OnlineLinks.h"
 #include "platform/AppLifetime.h"
 #include "platform/Registry.h"
-#include "tests/support/Blackhole.h"
+#include "tests/support/DeadPorts.h"
 
 namespace online_test {
 namespace {
@@ -223,7 +223,8 @@ using Ends = OnlineTest;
 
 TEST_F(Ends, ARefusedConnectShowsENoConnServerAndTheMainWindowComesBackAbout3500MsAfterTheClick)
 {
-    game.server.stopListening();
+    support::RefusingPort refusing;
+    pointAt(refusing.address());
     open();
     watch();
     ASSERT_TRUE(runUntil([this] { return mainWindow.shown == 1; }));
@@ -238,8 +239,8 @@ TEST_F(Ends, ARefusedConnectShowsENoConnServerAndTheMainWindowComesBackAbout3500
 
 TEST_F(Ends, AConnectThatIsNeverAnsweredShowsENoAnswerServer)
 {
-    support::Blackhole hole;
-    pointAt("127.0.0.1:" + std::to_string(hole.port));
+    support::UnansweredPort hole;
+    pointAt(hole.address());
     open();
     watch();
     ASSERT_TRUE(runUntil([this] { return mainWindow.shown == 1; }));

@@ -2,7 +2,7 @@
 // panel and the text of each end (the lobby, the who's-online and the news
 // windows are taken by their own tests).
 #include "OnlineFixture.h"
-#include "tests/support/Blackhole.h"
+#include "tests/support/DeadPorts.h"
 
 namespace online_test {
 namespace {
@@ -41,7 +41,8 @@ TEST_F(Screenshots, Connecting)
 
 TEST_F(Screenshots, RefusedConnect)
 {
-    game.server.stopListening();
+    support::RefusingPort refusing;
+    pointAt(refusing.address());
     open();
     ShotWhenShown shot(online, "Cannot connect to the game server.", "online-end-no-connection");
     runUntil([this] { return mainWindow.shown > 0; });
@@ -86,8 +87,8 @@ TEST_F(Screenshots, ConnectionLostInTheLobby)
 
 TEST_F(Screenshots, ConnectTimeOut)
 {
-    support::Blackhole hole;
-    pointAt("127.0.0.1:" + std::to_string(hole.port));
+    support::UnansweredPort hole;
+    pointAt(hole.address());
     open();
     ShotWhenShown shot(online, "The game server does not answer.", "online-end-no-answer");
     runUntil([this] { return mainWindow.shown > 0; });

@@ -36,25 +36,11 @@ TEST(WebLinks, OnlyHttpHttpsAndWwwAddressesBecomeLinks)
         EXPECT_EQ(linksIn(text), links) << text;
 }
 
-TEST(WebLinks, QueryValuesArePercentEncoded)
-{
-    const std::pair<std::string, std::string> cases[] = {
-        {"alice", "alice"},
-        {"Bob_2-x.y~z", "Bob_2-x.y~z"},
-        {"a b", "a%20b"},
-        {"a&b=c", "a%26b%3Dc"},
-        {"J\xFCrgen", "J%FCrgen"},
-        {"../x?y#z", "..%2Fx%3Fy%23z"},
-        {"", ""},
-    };
-    for (const auto& [value, encoded] : cases)
-        EXPECT_EQ(PercentEncode(value), encoded) << value;
-}
-
 TEST(WebLinks, TheProfilePageLiesOnTheWebHost)
 {
     EXPECT_EQ(ProfileAddress("www.morvino.example", "bob"), "http://www.morvino.example/profiles.php?username=bob");
     EXPECT_EQ(ProfileAddress("127.0.0.1:8080", "a b&c"), "http://127.0.0.1:8080/profiles.php?username=a%20b%26c");
+    EXPECT_EQ(ProfileAddress("h", "J\xFCrgen#1+x=y"), "http://h/profiles.php?username=J%FCrgen%231%2Bx%3Dy");
 }
 
 } // namespace
