@@ -1,6 +1,7 @@
 #include "online/OnlineForm.h"
 
 #include "common/Config.h"
+#include "common/ConnectErrorText.h"
 #include "common/FormLook.h"
 #include "common/Greeting.h"
 #include "common/LabelButton.h"
@@ -423,14 +424,7 @@ void TOnline::ClientError(const platform::NetError& error)
         ServiceClient->Disconnect();
     Timer4.setEnabled(false);
     Lobby.Button11->setShown(false);
-    std::string text;
-    if (dynamic_cast<const platform::ConnectTimeout*>(&error))
-        text = LangText("ENoAnswerServer");
-    else if (dynamic_cast<const platform::SocketError*>(&error) || dynamic_cast<const platform::ConnectFailed*>(&error))
-        text = LangText("ENoConnServer");
-    else
-        text = LangText("EUnknown");
-    ShowEndText(text, 0);
+    ShowEndText(ConnectErrorText(error), 0);
     FinishAfter(3000, token);
 }
 

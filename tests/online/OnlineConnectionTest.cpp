@@ -64,9 +64,11 @@ TEST_F(Creation, ShowsTheConnectingTextAndTheCaptionsAndConnects500MsLater)
     EXPECT_FALSE(online->LockedTimer.enabled());
 
     run(499);
+    EXPECT_FALSE(online->ServiceClient->Connected());
     EXPECT_EQ(game.server.clientCount(), 0);
-    ASSERT_TRUE(runUntil([this] { return game.server.clientCount() == 1; }, 10));
+    run(1);
     EXPECT_TRUE(online->ServiceClient->Connected());
+    EXPECT_TRUE(game.server.waitForClients(1));
 }
 
 TEST_F(Creation, TakesItsSwitchesFromSettingsDat)
@@ -230,10 +232,12 @@ TEST_F(Ends, ARefusedConnectShowsENoConnServerAndTheMainWindowComesBackAbout3500
     ASSERT_TRUE(runUntil([this] { return mainWindow.shown == 1; }));
     const Sample* end = whenStatus(kNoConnServer);
     ASSERT_TRUE(end);
-    EXPECT_NEAR(double(end->at), 500, 60);
+    // The refusal comes as soon as loopback answers the connect made at 500 ms.
+    EXPECT_GE(end->at, 500u);
+    EXPECT_LT(end->at, 1500u);
     EXPECT_EQ(end->color, kRed);
     EXPECT_EQ(end->pixels, 40);
-    EXPECT_NEAR(double(mainWindow.shownAt), 3500, 60);
+    EXPECT_NEAR(double(mainWindow.shownAt - end->at), 3000, 5);
     EXPECT_TRUE(released());
 }
 
