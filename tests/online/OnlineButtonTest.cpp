@@ -2,6 +2,8 @@
 // online service is concerned: the who's-online window made with the
 // others, the online window made on demand and the main window back after it.
 #include "tests/core/WindowsFixture.h"
+#include "highscore/HighscoreForm.h"
+#include "online/NewsForm.h"
 #include "online/OnlineForm.h"
 #include "online/OnlineLinks.h"
 #include "online/WhosOnlineForm.h"
@@ -40,6 +42,22 @@ TEST_F(OnlineButtonTest, TheWhosOnlineWindowIsMadeAtStartAndStaysHidden)
     EXPECT_EQ(windows->WhosOnline().windowTitle(), "Who's online?");
     EXPECT_EQ(windows->Online(), nullptr);
     EXPECT_EQ(currentOnlineWindow(), nullptr);
+}
+
+TEST_F(OnlineButtonTest, TheUploadsNewsShowsInOneNewsWindow)
+{
+    start();
+    ASSERT_TRUE(windows->Highscore().ShowNews);
+    windows->Highscore().ShowNews("first");
+    QPointer<TNewsForm> first = CurrentNewsWindow();
+    ASSERT_TRUE(first);
+    windows->Highscore().ShowNews("second www.morvino.example");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    ASSERT_TRUE(CurrentNewsWindow());
+    EXPECT_EQ(CurrentNewsWindow()->NewsText, "second www.morvino.example");
+    windows.reset();
+    EXPECT_EQ(CurrentNewsWindow(), nullptr);
 }
 
 TEST_F(OnlineButtonTest, OnlineHidesTheMainWindowAndItsGroupsAndShowsTheOnlineWindow)
