@@ -18,6 +18,7 @@
 #include "updater/VersionLibrary.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMovie>
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
@@ -84,6 +86,8 @@ TUpdateForm::TUpdateForm(std::string programFolder, const release::PublicKey& pu
     setWindowIcon(QIcon(platform::iconResource("Updater")));
     setFixedSize(ClientWidth, ClientHeight);
     setFont(platform::appFont(11));
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(ClientWidth / 2, ClientHeight / 2));
 
     Label1 = makeLabel(this, "Label1", {0, 0, 473, 33}, 24, "Brimfall Updater", true);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -359,7 +363,8 @@ void TUpdateForm::downloadAll()
     const std::string updateFolder = ProgramFolder + "Update";
     std::error_code error;
     if (!fs::is_directory(updateFolder, error) && !fs::create_directory(updateFolder, error))
-        throw platform::IoError("Cannot create the folder 'Update': " + error.message());
+        throw platform::IoError("Cannot create the folder 'Update': " +
+                                (error ? error.message() : std::string("a file of that name is in the way")));
 
     download_ = std::make_unique<HttpDownload>(network());
     int64_t left = MaxReleaseBytes;
