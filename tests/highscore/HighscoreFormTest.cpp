@@ -145,11 +145,12 @@ TEST_F(HighscoreForm, LayoutPutsEveryComponentInItsPlace)
     EXPECT_TRUE(form->findChild<QLabel*>("Punkte1")->alignment() & Qt::AlignRight);
     EXPECT_FALSE(form->LabelHeight->isVisible());
     EXPECT_FALSE(form->UpDown1->isVisible());
-    // No upload yet: its button stays out of sight.
-    EXPECT_FALSE(form->Button2->isVisible());
-    EXPECT_FALSE(form->Button2->image()->isVisible());
+    EXPECT_TRUE(form->Button2->isVisible());
+    EXPECT_TRUE(form->Button2->image()->isVisible());
+    EXPECT_TRUE(form->Button2->isEnabled());
     EXPECT_TRUE(form->Button1->isVisible());
-    EXPECT_FALSE(form->ClientTimer.enabled());
+    EXPECT_FALSE(form->Upload.ClientTimer.enabled());
+    EXPECT_EQ(form->Upload.ClientTimer.interval(), 250u);
 }
 
 TEST_F(HighscoreForm, AsksBeforeItIsVisibleAndKeepsTheMainWindowDisabledWhileShown)
