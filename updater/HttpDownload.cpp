@@ -9,7 +9,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -90,18 +89,26 @@ void HttpDownload::run(const QUrl& address, const Limits& limits,
     request.setRawHeader("Accept-Encoding", "identity");
     request.setHeader(QNetworkRequest::UserAgentHeader, "Mozilla/3.0 (compatible; Indy Library)");
 
-    auto later = [](QNetworkReply* r) {
-        r->disconnect();
-        if (r->isRunning() && r->error() == QNetworkReply::NoError)
-            r->abort();
-        r->deleteLater();
-    };
-    std::unique_ptr<QNetworkReply, decltype(later)> reply(network_.get(request), later);
+    QNetworkReply* reply = network_.get(request);
     reply->setReadBufferSize(kReadBuffer);
-
     std::string failure;
     bool finished = false;
     bool headerSeen = false;
+    // Our connections end with this object; the reply's own wiring to the
+    // network layer stays, so that an abort reaches it.
+    QObject context;
+    struct Done {
+        QNetworkReply* reply;
+        QObject* context;
+        ~Done()
+        {
+            QObject::disconnect(reply, nullptr, context, nullptr);
+            if (reply->isRunning() && reply->error() == QNetworkReply::NoError)
+                reply->abort();
+            reply->deleteLater();
+        }
+    } done{reply, &context};
+
     auto fail = [&](const std::string& why) {
         if (failure.empty())
             failure = why;
@@ -113,8 +120,10 @@ void HttpDownload::run(const QUrl& address, const Limits& limits,
         headerSeen = true;
         const int code = status.toInt();
         if (limits.anySuccess ? (code < 200 || code > 299) : code != 200) {
-            std::string reason =
-                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().left(80).toStdString();
+            std::string reason;
+            for (char c : reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().left(80))
+                if (c >= 0x20 && c < 0x7F) // shown as it came, but only what a status line holds
+                    reason += c;
             fail("The server answered " + std::to_string(code) + (reason.empty() ? "" : " " + reason) + ".");
             return;
         }
@@ -138,9 +147,9 @@ void HttpDownload::run(const QUrl& address, const Limits& limits,
             fail(store(piece));
         }
     };
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, checkHeader);
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, take);
-    QObject::connect(reply.get(), &QNetworkReply::finished, [&] { finished = true; });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &context, checkHeader);
+    QObject::connect(reply, &QNetworkReply::readyRead, &context, take);
+    QObject::connect(reply, &QNetworkReply::finished, &context, [&] { finished = true; });
 
     while (!finished && failure.empty()) {
         const int64_t before = received_;

@@ -25,8 +25,10 @@ TEST(HostSettings, UpdateHostDefaultsToTheGameServersHostOnPort80)
         {"[General]\nUpdateHost=[::1]:81\n",
          {{"games.morvino.example", 3311}, {"www.morvino.example", 80}, {"::1", 81}}},
     };
+    int n = 0;
     for (const Case& c : cases) {
-        const std::string folder = support::tempFolder();
+        // A folder per case: the settings reader keeps what it read of a path.
+        const std::string folder = support::tempFolder() + std::to_string(++n) + "/";
         writeBytes(folder + "Brimfall.ini", c.ini);
         UpdaterHosts hosts = ReadUpdaterHosts(folder);
         EXPECT_EQ(hosts.GameServer, c.hosts.GameServer) << c.ini;

@@ -61,7 +61,7 @@ TEST_F(HttpDownloadTest, RefusesWhatIsNotTheWholeExpectedBody)
          "The server answered 206 Partial Content."},
         {"AnnouncedTooLarge", reply([](Reply& r) { r.announcedLength = 1000000000; }),
          "The server announces 1000000000 bytes, more than the 1 MB allowed."},
-        {"TooLargeWithoutLength", reply([](Reply& r) { r.generatedSize = 2 << 20, r.announcedLength = -2; }),
+        {"TooLargeWithoutLength", reply([](Reply& r) { r.generatedSize = 64 << 20, r.announcedLength = -2; }),
          "More than the 1 MB allowed came."},
         {"Truncated", reply([](Reply& r) { r.announcedLength = 20; }), "Only 10 of the 20 bytes announced came."},
         {"ClosesMidFile", reply([](Reply& r) { r.generatedSize = 100000, r.closeAfter = 4000; }),
@@ -87,6 +87,22 @@ TEST_F(HttpDownloadTest, RefusesWhatIsNotTheWholeExpectedBody)
     }
     for (const auto& request : server.requests())
         EXPECT_EQ(request.target, "/f") << "no redirect is followed";
+}
+
+TEST_F(HttpDownloadTest, AFetchCutOffGivesItsConnectionBack)
+{
+    // More fetches than the network layer keeps connections to one host.
+    server.routes["/f"].generatedSize = 64 << 20;
+    server.routes["/f"].announcedLength = -2;
+    for (int i = 0; i < 10; ++i) {
+        try {
+            fetch.ToFile(HttpAddress(host, "/f"), path, {1 << 20, 30000});
+            ADD_FAILURE() << "taken";
+        } catch (const DownloadError& e) {
+            EXPECT_EQ(std::string(e.what()), "More than the 1 MB allowed came.") << i;
+        }
+    }
+    EXPECT_EQ(server.requests().size(), 10u);
 }
 
 TEST_F(HttpDownloadTest, WaitsAsLongAsDataKeepsComing)
