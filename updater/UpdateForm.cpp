@@ -202,7 +202,8 @@ void TUpdateForm::ClientTimerTimer()
 
 void TUpdateForm::ClientRead(const std::string& line)
 {
-    switch (KindOfLine(line)) {
+    const UpdateLine kind = KindOfLine(line);
+    switch (kind) {
     case UpdateLine::Greeting: {
         if (greeted_)
             return;
@@ -250,7 +251,7 @@ void TUpdateForm::ClientRead(const std::string& line)
     // The list answers "GET Update": nothing before it is taken.
     if (!updateAsked_)
         return;
-    switch (KindOfLine(line)) {
+    switch (kind) {
     case UpdateLine::VersionString: NewVersion->setText(platform::toQString(Substring(16, 25, line))); break;
     case UpdateLine::Part: UpdateMode = PartMode; break;
     case UpdateLine::Full: UpdateMode = FullMode; break;
