@@ -1,11 +1,14 @@
 #include "highscore/HighscoreForm.h"
 
+#include "common/LabelButton.h"
 #include "common/Session.h"
 #include "common/SettingsFile.h"
 #include "platform/Text1252.h"
 #include "tests/highscore/HighscoreFixtures.h"
 #include "tests/support/Support.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -171,6 +174,18 @@ TEST_F(HighscoreForm, AsksBeforeItIsVisibleAndKeepsTheMainWindowDisabledWhileSho
     EXPECT_FALSE(mainWindow.isEnabled());
     form->close();
     EXPECT_TRUE(mainWindow.isEnabled());
+}
+
+TEST_F(HighscoreForm, TheCloseLabelIsWhiteWhenTheWindowIsShownAgain)
+{
+    show(1, 0);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(form->Button1, &enter);
+    ASSERT_EQ(form->Button1->textColor(), LabelButton::Lime);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    ASSERT_FALSE(form->isVisible());
+    show(1, 0);
+    EXPECT_EQ(form->Button1->textColor(), LabelButton::White);
 }
 
 TEST_F(HighscoreForm, NewScoreTakesTheFirstRowItBeats)

@@ -9,6 +9,7 @@
 #include "platform/Text1252.h"
 #include "quilmar/Quilmar.h"
 #include "tests/highscore/HighscoreFixtures.h"
+#include "tests/support/DeadPorts.h"
 #include "tests/support/FakeGameServer.h"
 #include "tests/support/Support.h"
 
@@ -383,10 +384,8 @@ TEST_F(UploadFromWindow, DeclinedUpdateLeavesTheLabelDeadUntilALaterAutomaticUpl
 
 TEST_F(UploadFromWindow, UnreachableServer)
 {
-    support::FakeGameServer closed;
-    const std::string address = closed.address();
-    closed.stopListening();
-    useServer(address);
+    support::RefusingPort closed;
+    useServer(closed.address());
     for (bool byHand : {true, false}) {
         support::dialogs().reset();
         std::filesystem::remove(ATypPath(folder));
