@@ -4,6 +4,7 @@
 #include "common/LineConnection.h"
 #include "platform/AppLifetime.h"
 #include "platform/Errors.h"
+#include "tests/support/DeadPorts.h"
 #include "tests/updater/UpdaterFixture.h"
 
 #include <QPlainTextEdit>
@@ -276,36 +277,46 @@ TEST_F(UpdaterFixture, ShowsTheInstalledVersionAndConnectsOnce)
     support::screenshot(*form, "updater-connecting");
 }
 
-TEST_F(UpdaterFixture, ConnectErrorsShowTheirBoxThenStartTheGame)
+struct ConnectErrors : UpdaterFixture {
+    support::RefusingPort refusing;
+    support::UnansweredPort unanswered;
+};
+
+TEST_F(ConnectErrors, ShowTheirBoxThenStartTheGame)
 {
     struct Case {
-        std::function<void(TUpdateForm&)> fail;
+        std::string server;                          // a real connect to it, or:
+        std::function<void(TUpdateForm&)> error;     // the error handed on as the connect would
         std::string text;
     } cases[] = {
-        {[](TUpdateForm& w) { w.ClientError(platform::ConnectTimeout()); }, "The server does not answer!"},
-        {[](TUpdateForm& w) { w.ClientError(platform::SocketError(10061, "Connection refused.")); },
+        {refusing.address(), nullptr, "Brimfall Updater was not able to connect to the server!"},
+        {unanswered.address(), nullptr, "The server does not answer!"},
+        {"", [](TUpdateForm& w) { w.ClientError(platform::ConnectTimeout()); }, "The server does not answer!"},
+        {"", [](TUpdateForm& w) { w.ClientError(platform::SocketError(11001, "Host not found.")); },
          "Brimfall Updater was not able to connect to the server!"},
-        {[](TUpdateForm& w) { w.ClientError(platform::ConnectFailed("x")); },
+        {"", [](TUpdateForm& w) { w.ClientError(platform::ConnectFailed("x")); },
          "Brimfall Updater was not able to connect to the server!"},
-        {[](TUpdateForm& w) { w.ClientError(platform::ConnectionClosed()); }, "An unknown error raised!"},
-        // The real thing: nobody listens any more.
-        {[this](TUpdateForm& w) {
-             game.stopListening();
-             w.ConnectToServer();
-         },
-         "Brimfall Updater was not able to connect to the server!"},
+        {"", [](TUpdateForm& w) { w.ClientError(platform::ConnectionClosed()); }, "An unknown error raised!"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " " + c.server);
         platform::resetTerminated();
         support::dialogs().reset();
         support::shell().reset();
         support::dialogs().answer(BoxAnswer::Ok);
+        if (!c.server.empty())
+            writeBytes(folder + "Brimfall.ini", "[General]\nGameServerHost=" + c.server + "\n");
         TUpdateForm window(folder, keys().publicKey);
         window.show();
-        c.fail(window);
+        const uint64_t before = support::clock().now();
+        if (c.error)
+            c.error(window);
+        else
+            window.ConnectToServer();
+        EXPECT_LE(support::clock().now() - before, uint64_t(TUpdateForm::ConnectTimeoutMs));
         EXPECT_EQ(lastBox(), c.text);
         EXPECT_TRUE(window.Ended());
-        EXPECT_EQ(started(), gameStarted(folder)) << c.text;
+        EXPECT_EQ(started(), gameStarted(folder));
     }
 }
 
