@@ -19,8 +19,8 @@ public:
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
 
 private:
-    uint16_t port_ = 0; // before fd_: the constructor sets it while it makes fd_
     int fd_ = -1;
+    uint16_t port_ = 0;
 };
 
 // Listening with a full queue: a connect is never answered.
@@ -32,8 +32,8 @@ public:
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
 
 private:
-    uint16_t port_ = 0; // before fd_: the constructor sets it while it makes fd_
     int fd_ = -1;
+    uint16_t port_ = 0;
     std::vector<std::unique_ptr<QTcpSocket>> fillers_;
 };
 
