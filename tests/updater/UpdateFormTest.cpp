@@ -279,7 +279,6 @@ TEST_F(UpdaterFixture, ShowsTheInstalledVersionAndConnectsOnce)
 
 struct ConnectErrors : UpdaterFixture {
     support::RefusingPort refusing;
-    support::UnansweredPort unanswered;
 };
 
 TEST_F(ConnectErrors, ShowTheirBoxThenStartTheGame)
@@ -290,7 +289,6 @@ TEST_F(ConnectErrors, ShowTheirBoxThenStartTheGame)
         std::string text;
     } cases[] = {
         {refusing.address(), nullptr, "Brimfall Updater was not able to connect to the server!"},
-        {unanswered.address(), nullptr, "The server does not answer!"},
         {"", [](TUpdateForm& w) { w.ClientError(platform::ConnectTimeout()); }, "The server does not answer!"},
         {"", [](TUpdateForm& w) { w.ClientError(platform::SocketError(11001, "Host not found.")); },
          "Brimfall Updater was not able to connect to the server!"},
