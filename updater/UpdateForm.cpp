@@ -443,12 +443,10 @@ void TUpdateForm::copyFiles(const std::vector<InstallItem>& items)
     ProgressBar1->setValue(ProgressBar1->maximum());
     for (const InstallItem& item : items)
         std::remove(item.stored.c_str());
-    std::error_code error;
-    if (!fs::remove(ProgramFolder + "Update", error)) {
-        platform::dialogs().errorBox("Cannot remove the folder 'Update': " +
-                                     (error ? error.message() : std::string("it is missing")));
-        return;
-    }
+    // The files are in place whatever else lies in "Update/": a folder that
+    // cannot go now is emptied by the game's clean-up at its next start.
+    std::error_code ignored;
+    fs::remove(ProgramFolder + "Update", ignored);
     Label2->setText("Update complete!");
     BitBtn1->show();
 }

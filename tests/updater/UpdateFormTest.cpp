@@ -368,6 +368,18 @@ TEST_F(UpdaterFixture, AnEmptyPartListCompletesWithItsSignature)
     EXPECT_FALSE(fs::exists(folder + "Update"));
 }
 
+TEST_F(UpdaterFixture, LeftoversInTheUpdateFolderDoNotTurnAnInstalledUpdateIntoAFailure)
+{
+    writeFile(folder + "Update/left-from-an-earlier-try", "old");
+    Release release;
+    release.files = {{"help/new.html", "the new page"}};
+    serve(release);
+    start();
+    ASSERT_TRUE(runUntil([&] { return finishedWith("Update complete!"); }));
+    EXPECT_EQ(readBytes(folder + "help/new.html"), "the new page");
+    EXPECT_TRUE(fs::exists(folder + "Update/left-from-an-earlier-try")) << "the game's clean-up takes it";
+}
+
 TEST_F(UpdaterFixture, ShowsTheChangelogAsPlainText)
 {
     web.routes["/changelog.php?version=" + std::to_string(kInstalled)].body = "<b>Faster</b> pieces\r\n&amp; new music";
