@@ -3,34 +3,15 @@
 // count): transparent over its frame, black text that turns lime under the
 // mouse and black again when it leaves, grey while disabled. A click on it
 // chooses its level.
-#include <QLabel>
-#include <functional>
+#include "common/HoverLabel.h"
 
-class LevelLabel : public QLabel {
+#include <QWidget>
+
+class LevelLabel : public HoverLabel {
 public:
     static constexpr QRgb Black = 0x000000;
-    static constexpr QRgb Lime = 0x00FF00;
 
     LevelLabel(QWidget* parent, const QString& name, const QRect& bounds, int pixelHeight, bool bold, bool wordWrap);
-
-    std::function<void()> OnClick;
-    QRgb textColor() const { return color_; }
-
-    void ButtonsMouseMove();
-    void ButtonsMouseLeave();
-
-protected:
-    void enterEvent(QEnterEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    void setTextColor(QRgb color);
-    void applyColor();
-
-    QRgb color_ = Black;
 };
 
 // The frame behind a level's two labels: a green border two pixels wide

@@ -289,6 +289,12 @@ TEST_F(Lobby, LevelLabelsTurnLimeUnderTheMouseAndBlackAgainTheButtonsWhite)
         QApplication::sendEvent(level, &leave);
         EXPECT_EQ(level->textColor(), LevelLabel::Black);
     }
+    // A match that starts under the mouse hides the level: it comes back black.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(online->Lobby.LevelButtons[2], &enter);
+    online->Lobby.Hide();
+    online->Lobby.Show();
+    EXPECT_EQ(online->Lobby.LevelButtons[2]->textColor(), LevelLabel::Black);
     for (LabelButton* button : {online->Lobby.Button11, online->Lobby.Button12, online->Lobby.Button15}) {
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(button, &enter);
