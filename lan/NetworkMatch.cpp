@@ -77,8 +77,11 @@ void NetworkMatch::SendLine(const std::string& line)
 
 void NetworkMatch::Take(const std::string& line)
 {
-    if (!ending_)
-        Reader.Read(line);
+    if (ending_)
+        return;
+    if (OnLineTaken)
+        OnLineTaken(line);
+    Reader.Read(line);
 }
 
 void NetworkMatch::ServerInit()

@@ -37,6 +37,8 @@ public:
     std::function<void()> OpenMirrorWindow;  // creates and places the opponent's-well window
     std::function<OpponentWell*()> MirrorCells; // its cells while it is open
     std::function<void()> ReleaseMirror;     // releases it without "GET FIELD NO"
+    // Every line taken from the opponent, before the reader has it (tests listen here).
+    std::function<void(const std::string& line)> OnLineTaken;
 
     // Host: listens on the match port for the guest at that address.
     // Raises platform::SocketError when the port cannot be opened.

@@ -79,7 +79,6 @@ void TOpponentsField::FormActivate()
 {
     QWidget* owner = owner_.OwnerWindow();
     if (owner && owner->isVisible()) {
-        owner->raise();
         owner->activateWindow();
     }
 }

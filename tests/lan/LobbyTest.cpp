@@ -1,0 +1,1 @@
+#include "tests/lan/LanFixture.h"
