@@ -66,6 +66,7 @@ struct LanLobby::Connection {
         socket->deleteLater();
     }
     QPointer<QTcpSocket> socket;
+    std::string peerAddress; // kept: a closed socket forgets it
     handshake::TextBuffer text;
     platform::Timer quiet{handshake::QuietMs};
     bool judged = false;
@@ -238,6 +239,7 @@ void LanLobby::acceptConnections()
         QTcpSocket* socket = server_->nextPendingConnection();
         auto connection = std::make_unique<Connection>(socket, std::vector<std::string>{handshake::Answer});
         Connection* c = connection.get();
+        c->peerAddress = PlainAddress(socket->peerAddress());
         c->quiet.OnTimer = platform::guard([this, c] { quietTimeOver(*c); });
         connect(socket, &QTcpSocket::readyRead, this, [this, c] { platform::guarded([this, c] { arrived(*c); }); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, c](QAbstractSocket::SocketError error) {
@@ -292,9 +294,7 @@ void LanLobby::judge(Connection& c)
 
 void LanLobby::judgeAsHost(Connection& c)
 {
-    if (!c.socket)
-        return;
-    const std::string guestAddress = PlainAddress(c.socket->peerAddress());
+    const std::string guestAddress = c.peerAddress;
     switch (handshake::Compare(c.text.Text(), 14, 22, OwnVersion)) {
     case handshake::Verdict::PeerNewer:
         errorBox(LangText("MPClientNewVersion") + "\r" + LangText("MPPleaseUpdate"));

@@ -40,8 +40,11 @@ void MatchServer::accept()
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
         auto link = std::make_unique<LineConnection>(socket);
         if (accepted_ || stopped_ || link->PeerAddress() != opponentAddress_) {
-            // Closed once the answer is out; nothing it sends is read.
+            // Nothing it sends reaches the match.
             link->WriteLn("I am already in game!");
+            if (turnedAway_.size() >= MaxTurnedAway)
+                turnedAway_.erase(turnedAway_.begin());
+            turnedAway_.push_back(std::move(link));
             continue;
         }
         accepted_ = true;
@@ -106,6 +109,7 @@ void MatchServer::Stop()
 {
     stopped_ = true;
     CloseOpponent();
+    turnedAway_.clear();
     server_->close();
 }
 

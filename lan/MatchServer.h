@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class LineConnection;
 class QTcpServer;
@@ -63,6 +64,10 @@ private:
     std::string opponentAddress_;
     QTcpServer* server_;
     std::unique_ptr<LineConnection> opponent_;
+    // Turned-away connections stay open, as a waiting peer expects; only the
+    // latest few, so that they cannot pile up.
+    static constexpr size_t MaxTurnedAway = 4;
+    std::vector<std::unique_ptr<LineConnection>> turnedAway_;
     bool accepted_ = false;
     bool initPending_ = false;
     bool scheduled_ = false;

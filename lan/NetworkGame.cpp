@@ -156,8 +156,9 @@ void TNetworkGame::OpenOpponentsField()
 {
     auto* field = new TOpponentsField(*this, false);
     opponentsField_ = field;
-    field->PlaceBeside(*this);
+    // Placed once shown, when the window system has given it its frame.
     field->show();
+    field->PlaceBeside(*this);
 }
 
 void TNetworkGame::ReleaseOpponentsField()

@@ -210,3 +210,28 @@ struct OneSidedTest : LanTest {
         EXPECT_TRUE(waitFor([&] { return running(guest); }, 5000));
     }
 };
+
+// A screen of an end, looked at once while it shows.
+struct EndWatch {
+    QPointer<TNetworkGame> window;
+    std::string shot;
+    bool seen = false;
+    uint64_t at = 0;
+    MatchScreen screen;
+    bool cellsLeft = false;
+    platform::Timer poll{50};
+
+    EndWatch(TNetworkGame* w, std::string name) : window(w), shot(std::move(name))
+    {
+        poll.OnTimer = [this] {
+            if (seen || !window || !window->Match.Ending() || !window->Match.Screen.StatusVisible)
+                return;
+            seen = true;
+            at = support::clock().now();
+            screen = window->Match.Screen;
+            cellsLeft = window->Match.Well.BlockCount() > 0;
+            support::screenshot(*window, shot);
+        };
+        poll.setEnabled(true);
+    }
+};

@@ -87,13 +87,18 @@ TEST_F(ServerTest, EveryFurtherConnectionIsTurnedAwayAndNothingOfItIsRead)
     third->WriteLn("LOOSE");
     support::clock().pumpUntil([] { return false; }, 100);
     EXPECT_EQ(events, std::vector<std::string>{"INIT"});
+    EXPECT_TRUE(third->Connected()) << "it stays open, as a waiting peer expects";
+    // Only the latest few stay open.
+    std::vector<std::unique_ptr<LineConnection>> more;
+    for (int i = 0; i < 5; ++i)
+        more.push_back(connect());
     EXPECT_THROW(
         {
             std::string line;
-            support::clock().pumpUntil([&] { return third->TakeLine(line) && false; }, 1000);
+            support::clock().pumpUntil([&] { return third->TakeLine(line) && false; }, 2000);
         },
         platform::NetError)
-        << "the refused connection is closed";
+        << "the oldest turned-away connection is closed";
 }
 
 TEST(MatchServer, OnlyTheAddressThatPassedTheHandshakeBecomesTheOpponent)
