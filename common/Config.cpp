@@ -26,6 +26,21 @@ int32_t readInt(const QSettings& ini, const char* key, int32_t fallback)
     return TryStrToInt(ini.value(key).toString().trimmed().toStdString(), value) ? value : fallback;
 }
 
+// A comma-separated list of keys; values that are no keys are left out.
+std::vector<int32_t> readInts(const QSettings& ini, const char* key)
+{
+    std::vector<int32_t> values;
+    // The INI format hands a value with commas over as a list already.
+    for (const QString& part : ini.value(key).toStringList()) {
+        for (const QString& item : part.split(',')) {
+            int32_t value = 0;
+            if (TryStrToInt(item.trimmed().toStdString(), value))
+                values.push_back(value);
+        }
+    }
+    return values;
+}
+
 } // namespace
 
 HostAndPort SplitHostPort(const std::string& text, uint16_t defaultPort)
@@ -55,7 +70,10 @@ const Config& LoadConfig(const std::string& programFolder)
     loaded.WebHost = readText(ini, "WebHost", defaults.WebHost);
     loaded.TableKey = readInt(ini, "TableKey", defaults.TableKey);
     loaded.UploadCheckKey = readInt(ini, "UploadCheckKey", defaults.UploadCheckKey);
+    loaded.PreviousTableKeys = readInts(ini, "PreviousTableKeys");
     RegisterTableKey(loaded.TableKey);
+    for (int32_t key : loaded.PreviousTableKeys)
+        RegisterTableKey(key);
     current() = loaded;
     return current();
 }

@@ -22,6 +22,10 @@ void setIndicatorColors(QWidget* widget)
     p.setColor(QPalette::WindowText, QColor::fromRgb(White));
     p.setColor(QPalette::Base, QColor::fromRgb(White));
     p.setColor(QPalette::Text, QColor::fromRgb(Black));
+    // Disabled, it looks it: grey caption, grey box, grey mark.
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor::fromRgb(DisabledText));
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor::fromRgb(DisabledBox));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor::fromRgb(DisabledText));
     widget->setPalette(p);
 }
 

@@ -10,6 +10,9 @@ namespace look {
 
 constexpr QRgb Black = 0x000000;
 constexpr QRgb White = 0xFFFFFF;
+// A disabled control's caption, and its box.
+constexpr QRgb DisabledText = 0x808080;
+constexpr QRgb DisabledBox = 0xC0C0C0;
 
 // Text colour of every text role; background of the window, and with
 // fields also of edit fields and buttons.
@@ -21,7 +24,7 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QRect& bounds, int
                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop, bool bold = false, bool italic = false);
 
 // Check boxes and radio buttons: white caption beside a white box with a
-// dark mark, as on the system's own controls.
+// dark mark, as on the system's own controls; grey all over when disabled.
 void setIndicatorColors(QWidget* widget);
 
 // A language text for a widget that reads "&" as a shortcut mark (check

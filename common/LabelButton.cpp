@@ -96,6 +96,15 @@ void LabelButton::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
+void LabelButton::hideEvent(QHideEvent* event)
+{
+    QLabel::hideEvent(event);
+    // Hidden, or with its window, the mouse has left it: no leave comes
+    // for that, and it would show lime when shown again.
+    if (hoverAttached_)
+        ButtonsMouseLeave();
+}
+
 void LabelButton::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);

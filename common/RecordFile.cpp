@@ -5,6 +5,10 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cctype>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -29,11 +33,39 @@ std::vector<std::string> readRecords(const std::string& path, qint64 maxRecords)
     return records;
 }
 
+// The rename is only lasting once the folder that holds it is on the disk.
+void syncFolderOf(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// name + "." + six letters or digits: the temporary name of a save of name.
+bool isTemporaryOf(const std::string& entry, const std::string& name)
+{
+    constexpr size_t kRandomPart = 6;
+    if (entry.size() != name.size() + 1 + kRandomPart || !entry.starts_with(name + "."))
+        return false;
+    for (size_t i = name.size() + 1; i < entry.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(entry[i])))
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::vector<std::string> ReadRecords(const std::string& path)
 {
     return readRecords(path, -1);
+}
+
+std::vector<std::string> ReadRecordsUpTo(const std::string& path, size_t count)
+{
+    return readRecords(path, qint64(count));
 }
 
 std::vector<std::string> ReadFirstRecords(const std::string& path, size_t count)
@@ -65,5 +97,24 @@ void WriteRecords(const std::string& path, const std::vector<std::string>& recor
                                                                  : std::string("not every byte could be written");
         file.cancelWriting();
         throw platform::IoError("Cannot write file '" + path + "': " + reason);
+    }
+    // Best effort: the new file is in place whatever the sync says.
+    syncFolderOf(path);
+}
+
+void RemoveUnfinishedWrites(const std::string& folder, const std::vector<std::string>& fileNames)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError))
+            continue;
+        for (const std::string& name : fileNames)
+            if (isTemporaryOf(entry, name)) {
+                std::error_code removeError;
+                fs::remove(it->path(), removeError);
+            }
     }
 }

@@ -1,6 +1,7 @@
 #include "common/SettingsFile.h"
 
 #include "common/RecordFile.h"
+#include "platform/Errors.h"
 
 #include <filesystem>
 
@@ -19,9 +20,25 @@ std::string FlagText(bool on)
     return on ? "1" : "0";
 }
 
+const std::string& SettingsReading::Text(SettingsRecord r) const
+{
+    const size_t n = size_t(r);
+    if (n < 1 || n > records_.size())
+        throw platform::IoError("File '" + path_ + "' holds " + std::to_string(records_.size())
+                                + " records where " + std::to_string(n) + " are needed");
+    return records_[n - 1];
+}
+
 SettingsReading ReadSettings(const std::string& userDataFolder, SettingsRecord last)
 {
-    return SettingsReading(ReadFirstRecords(SettingsPath(userDataFolder), size_t(last)));
+    const std::string path = SettingsPath(userDataFolder);
+    return SettingsReading(path, ReadFirstRecords(path, size_t(last)));
+}
+
+SettingsReading OpenSettings(const std::string& userDataFolder, SettingsRecord last)
+{
+    const std::string path = SettingsPath(userDataFolder);
+    return SettingsReading(path, ReadRecordsUpTo(path, size_t(last)));
 }
 
 void WriteSettings(const std::string& userDataFolder, const SettingsRecords& records)

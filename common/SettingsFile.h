@@ -32,19 +32,27 @@ std::string FlagText(bool on);
 // Records 1 up to last, as one reader of the file sees them.
 class SettingsReading {
 public:
-    explicit SettingsReading(std::vector<std::string> records) : records_(std::move(records)) {}
+    SettingsReading(std::string path, std::vector<std::string> records)
+        : path_(std::move(path)), records_(std::move(records)) {}
 
-    // The text of record r; r must lie within what was read.
-    const std::string& Text(SettingsRecord r) const { return records_.at(size_t(r) - 1); }
+    // The text of record r. A record the file does not hold raises IoError,
+    // as a reader that reaches the end of the file does.
+    const std::string& Text(SettingsRecord r) const;
     bool On(SettingsRecord r) const { return FlagOn(Text(r)); }
 
 private:
+    std::string path_;
     std::vector<std::string> records_;
 };
 
 // Reads records 1 to last. A missing file, or one with fewer records, raises
 // IoError. Records beyond last (a ninth one, say) are not read.
 SettingsReading ReadSettings(const std::string& userDataFolder, SettingsRecord last);
+
+// For a reader that goes record by record: the file is opened here (a
+// missing file raises IoError), and a record up to last that the file does
+// not hold raises IoError only when it is asked for.
+SettingsReading OpenSettings(const std::string& userDataFolder, SettingsRecord last);
 
 // Writes the file anew with exactly these eight records.
 void WriteSettings(const std::string& userDataFolder, const SettingsRecords& records);

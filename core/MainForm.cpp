@@ -1,8 +1,10 @@
 #include "core/MainForm.h"
 #include "common/FormLook.h"
+#include "common/GroupFrame.h"
 
 #include "common/Config.h"
 #include "common/LabelButton.h"
+#include "common/RecordFile.h"
 #include "common/Session.h"
 #include "common/SettingsFile.h"
 #include "core/Migration.h"
@@ -42,7 +44,7 @@ using look::setColors;
 
 QGroupBox* groupBox(QWidget* parent, const char* name, QRect bounds)
 {
-    auto* box = new QGroupBox(parent);
+    auto* box = new GroupFrame(parent);
     box->setObjectName(name);
     box->setGeometry(bounds);
     box->setFont(platform::appFont(11));
@@ -89,8 +91,11 @@ TMainForm::TMainForm(std::function<std::string()> programFolder) : programFolder
     View_->OnMenuVisible = [this](bool visible) { SetMenuVisible(visible); };
     wireGame();
     // The window sees every key before its controls do.
+    // While a game is on screen its keys go no further: not to the hidden
+    // options, whose level or type they would change for the next game.
     keys_ = std::make_unique<platform::KeyPreview>(
-        this, [this](int& key) { Game.FormKeyDown(key); }, [this](int& key) { Game.FormKeyUp(key); });
+        this, [this](int& key) { Game.FormKeyDown(key); }, [this](int& key) { Game.FormKeyUp(key); },
+        [this](int key) { return Game.Screen.PanelVisible && platform::isGameKey(key); });
 
     // A step that fails stops the rest of it; the window still comes up.
     platform::guarded([this] { FormCreate(); });
@@ -191,6 +196,8 @@ void TMainForm::FormCreate()
     Session& s = session();
     s.ProgramFolder = programFolder_();
     s.UserDataFolder = MakeUserDataFolder();
+    // A save cut short by a crash leaves its temporary file; it is of no use.
+    RemoveUnfinishedWrites(s.UserDataFolder, {"Settings.dat", "ATyp.dat", "BTyp.dat"});
     LoadConfig(s.ProgramFolder);
 
     // Image2 to Image19, the side panel's among them, whichever the window has by now.
@@ -325,7 +332,7 @@ void TMainForm::Button13Click()
     // The language comes from a file the user can edit: a name that could
     // leave the help folder is taken as no name at all.
     std::string language = session().Language;
-    if (language.find('/') != std::string::npos || language.find("..") != std::string::npos)
+    if (!platform::safeFileNamePart(language))
         language.clear();
     const std::string helpFolder = session().ProgramFolder + "help/";
     platform::shell().openDocument(helpFolder + "help_" + platform::pathPartFrom1252(language) + ".html",
@@ -393,8 +400,9 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    // Not while an end-of-game sequence runs.
-    if (!Game.MayClose) {
+    // Not while an end-of-game sequence runs, nor while disabled (another
+    // window of the game shows): a disabled window takes no input.
+    if (!Game.MayClose || !isEnabled()) {
         event->ignore();
         return;
     }

@@ -3,6 +3,8 @@
 #include "core/MainForm.h"
 #include "core/SettingsForm.h"
 #include "highscore/HighscoreForm.h"
+#include "online/Mail.h"
+#include "online/Registration.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 
@@ -19,6 +21,8 @@ GameWindows::GameWindows(std::function<std::string()> programFolder)
     Highscore_ = std::make_unique<THighscore>();
     Highscore_->MainWindow = MainForm_.get();
     Settings_ = std::make_unique<TSettings>(*MainForm_);
+    Mail_ = std::make_unique<TMail>(MainForm_.get());
+    Registration_ = std::make_unique<TRegistration>();
 
     QPointer<THighscore> highscore = Highscore_.get();
     MainForm_->ShowHighscore = [highscore](int type, int32_t newScore, int startHeight) {
@@ -41,6 +45,8 @@ GameWindows::GameWindows(std::function<std::string()> programFolder)
 GameWindows::~GameWindows()
 {
     // The other windows refer to the main window: they go first.
+    Registration_.reset();
+    Mail_.reset();
     Settings_.reset();
     Highscore_.reset();
     MainForm_.reset();

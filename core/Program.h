@@ -13,6 +13,8 @@
 class TMainForm;
 class THighscore;
 class TSettings;
+class TMail;
+class TRegistration;
 
 class GameWindows {
 public:
@@ -25,6 +27,10 @@ public:
     TMainForm& MainForm() { return *MainForm_; }
     THighscore& Highscore() { return *Highscore_; }
     TSettings& Settings() { return *Settings_; }
+    // The online window, made on demand, reaches these two as its
+    // MailLink and RegistrationLink (online/OnlineLinks.h).
+    TMail& Mail() { return *Mail_; }
+    TRegistration& Registration() { return *Registration_; }
 
     // Centred on the screen; the first showing runs the main window's FormShow.
     void ShowMainForm();
@@ -33,6 +39,8 @@ private:
     std::unique_ptr<TMainForm> MainForm_;
     std::unique_ptr<THighscore> Highscore_;
     std::unique_ptr<TSettings> Settings_;
+    std::unique_ptr<TMail> Mail_;
+    std::unique_ptr<TRegistration> Registration_;
 };
 
 // Takes the lock "MorvinoBrimfall". When another copy holds it, shows

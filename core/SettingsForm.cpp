@@ -101,9 +101,10 @@ void TSettings::CheckBox2Click()
 
 void TSettings::FormShow()
 {
-    SettingsReading settings = ReadSettings(session().UserDataFolder, SettingsRecord::Language);
-    // One box after the other: a change of CheckBox2 couples CheckBox3
-    // before record 3 sets it.
+    // Record by record: a short file stops the filling at the first record
+    // it lacks, with the boxes before it set. A change of CheckBox2 couples
+    // CheckBox3 before record 3 sets it.
+    SettingsReading settings = OpenSettings(session().UserDataFolder, SettingsRecord::Language);
     for (int n = 1; n <= 7; ++n)
         checkBox(n)->setChecked(settings.On(SettingsRecord(n)));
     const std::string stored = settings.Text(SettingsRecord::Language);

@@ -11,6 +11,7 @@ int main(int, char**)
     static char name[] = "Brimfall";
     static char* arguments[] = {name, nullptr};
     static int count = 1;
+    platform::noSessionBusLaunch();
     platform::exitQuietlyWithoutDisplay("Brimfall");
     QApplication app(count, arguments);
     platform::endDisplayCheck();

@@ -81,10 +81,16 @@ THighscore::THighscore(QWidget* parent) : QWidget(parent)
     Button3->OnClick = [this] { Button3Click(); };
     Button2 = new LabelButton(this, "Button2", "Image2", QRect(8, 416, 169, 57), 27);
     Button2->setCaption("Upload");
-    // Hidden until the upload exists.
-    Button2->setShown(false);
+    Button2->OnClick = [this] { Button2Click(); };
     Button1 = new LabelButton(this, "Button1", "Image1", QRect(208, 416, 169, 49), 27);
     Button1->OnClick = [this] { Button1Click(); };
+
+    Upload.ShownTable = [this] { return shownTable(); };
+    Upload.EnableUpload = [this](bool enabled) { Button2->setEnabled(enabled); };
+    Upload.ShowNews = [this](const std::string& newsText) {
+        if (ShowNews)
+            ShowNews(newsText);
+    };
 
     platform::guarded([this] { FormCreate(); });
 }
@@ -166,7 +172,8 @@ void THighscore::FormShow()
         LoadBTyp(StartHeight);
     }
     platform::ProcessMessages();
-    // The automatic upload (autoUpload_) starts here once the upload exists.
+    if (autoUpload_)
+        Upload.Start(false);
 }
 
 void THighscore::FormClose()
@@ -178,6 +185,20 @@ void THighscore::FormClose()
 void THighscore::Button1Click()
 {
     close();
+}
+
+void THighscore::Button2Click()
+{
+    if (platform::dialogs().messageBox(platform::BoxKind::Confirmation, LangText("HSUploadPrompt"),
+                                       platform::BoxButtons::YesNo) != platform::BoxAnswer::Yes)
+        return;
+    // The table as its file holds it now.
+    Upload.Start(true, [this] {
+        if (HighscoreType == 1)
+            LoadATyp();
+        else
+            LoadBTyp(StartHeight);
+    });
 }
 
 void THighscore::Button3Click()
@@ -271,6 +292,17 @@ int THighscore::shownBase() const
         return 0;
     checkHeight(StartHeight);
     return (StartHeight - 1) * kHeightEntries;
+}
+
+UploadTable THighscore::shownTable() const
+{
+    UploadTable table;
+    table.Kind = HighscoreType == 1 ? "A" : std::to_string(StartHeight);
+    for (int row = 1; row <= kHeightEntries; ++row) {
+        table.Names[size_t(row - 1)] = platform::from1252QString(rowLabel("Spieler", row)->text());
+        table.Points[size_t(row - 1)] = platform::from1252QString(rowLabel("Punkte", row)->text());
+    }
+    return table;
 }
 
 std::string THighscore::askName(int place) const

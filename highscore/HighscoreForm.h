@@ -2,9 +2,11 @@
 // The high-score window: shows the A-type table or one start height of the
 // B-type table, enters a new score with the player's name, resets a table.
 // Created once at start; the main window sets HighscoreType, NewScore and
-// StartHeight and calls Show().
+// StartHeight and calls Show(). Its Upload label sends the shown table to
+// the game server.
 #include "common/LabelButton.h"
 #include "highscore/HighscoreFile.h"
+#include "highscore/HighscoreUpload.h"
 #include "highscore/UpDown.h"
 #include "platform/Clock.h"
 
@@ -13,6 +15,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class THighscore : public QWidget {
@@ -27,6 +30,9 @@ public:
     int32_t StartHeight = 1;   // the B-type start height shown, 1 to 5
     // Disabled while this window shows.
     QPointer<QWidget> MainWindow;
+    // Shows the game server's news in the news window, releasing an earlier
+    // one; set at program start.
+    std::function<void(const std::string& newsText)> ShowNews;
 
     // Runs the show step (the name prompt included) before the window
     // becomes visible, then shows it centred on the screen. An error stops
@@ -42,6 +48,7 @@ public:
     void FormShow();
     void FormClose();
     void Button1Click();
+    void Button2Click();
     void Button3Click();
     bool UpDown1ChangingEx(int newValue);
 
@@ -50,8 +57,7 @@ public:
     void LoadATyp();
     void LoadBTyp(int height);
 
-    // Whether the last show read the automatic upload as on (the upload
-    // itself comes later).
+    // Whether the last show read the automatic upload as on.
     bool AutoUploadOn() const { return autoUpload_; }
 
     QLabel* LabelTop;
@@ -61,8 +67,8 @@ public:
     LabelButton* Button1;
     LabelButton* Button2;
     LabelButton* Button3;
-    // The upload's poll; off until the upload is built.
-    platform::Timer ClientTimer {250};
+    // The running upload with its connection and its poll (ClientTimer).
+    HighscoreUpload Upload;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,6 +80,8 @@ private:
     // The entry index of row 1 of the shown table, less one.
     int shownBase() const;
     std::string askName(int place) const;
+    // The kind and the twenty row labels as the window shows them now.
+    UploadTable shownTable() const;
 
     bool autoUpload_ = false;
 };

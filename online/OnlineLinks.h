@@ -32,7 +32,9 @@ class RegistrationLink {
 public:
     virtual ~RegistrationLink() = default;
     virtual void ShowRegistration() = 0;
-    // The game server's answers to the registration line.
+    // The game server's answers to the registration line. The registration
+    // window shows each answer's box itself (the reader shows none) and
+    // drops an answer to no line it sent.
     virtual void UsernameExists() = 0;
     virtual void MailExists() = 0;
     virtual void Registered() = 0;

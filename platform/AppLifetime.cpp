@@ -1,6 +1,7 @@
 #include "platform/AppLifetime.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace platform {
 namespace {
@@ -19,6 +20,18 @@ void terminateApplication()
 }
 
 bool applicationTerminated() { return g_terminated; }
-void resetTerminated() { g_terminated = false; }
+void resetTerminated()
+{
+    if (!g_terminated)
+        return;
+    g_terminated = false;
+    // QCoreApplication::exit leaves Qt's quit flag set, and every later event
+    // loop would end at once; the application's own loop clears it when it
+    // ends, so run it once and leave it straight away.
+    if (QCoreApplication::instance()) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+}
 
 } // namespace platform

@@ -46,6 +46,13 @@ void loadFonts()
             QFontDatabase::addApplicationFont(file);
 }
 
+void noSessionBusLaunch()
+{
+    // "disabled:" is the bus library's own word for a bus that is not there.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
 QFont appFont(int pixelHeight, bool bold, bool italic)
 {
     QFont font("Tahoma");

@@ -19,6 +19,11 @@ void loadFonts();
 // right after it.
 void exitQuietlyWithoutDisplay(const char* programName);
 void endDisplayCheck();
+// Without a desktop session there is no session bus, and the bus library
+// would try to launch one for Qt and SDL at every start: mark it as absent
+// instead. A session's bus is left as it is. Call before anything starts.
+void noSessionBusLaunch();
+
 // Tahoma with the given character height in pixels.
 QFont appFont(int pixelHeight, bool bold = false, bool italic = false);
 

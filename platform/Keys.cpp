@@ -39,8 +39,22 @@ int virtualKey(int qtKey)
     }
 }
 
-KeyPreview::KeyPreview(QWidget* form, Handler keyDown, Handler keyUp)
-    : form_(form), keyDown_(std::move(keyDown)), keyUp_(std::move(keyUp))
+bool isGameKey(int key)
+{
+    switch (key) {
+    case vk::Left:
+    case vk::Right:
+    case vk::Up:
+    case vk::Down:
+    case vk::Space:
+    case vk::Pause:
+    case vk::P: return true;
+    default: return false;
+    }
+}
+
+KeyPreview::KeyPreview(QWidget* form, Handler keyDown, Handler keyUp, Keeps keeps)
+    : form_(form), keyDown_(std::move(keyDown)), keyUp_(std::move(keyUp)), keeps_(std::move(keeps))
 {
     qApp->installEventFilter(this);
 }
@@ -68,13 +82,19 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
     bool press = event->type() == QEvent::KeyPress;
     if (!press && keyEvent->isAutoRepeat())
         return true;
+    // A control hidden while it had the focus keeps it (when nothing else
+    // can take it), but a hidden control gets no key.
+    const bool hiddenControl = widget != form_ && !widget->isVisible();
     int key = virtualKey(keyEvent->key());
     if (key == 0)
-        return false;
+        return hiddenControl;
+    // Asked before the handler: a key that starts or ends the game is the
+    // game's own all the same.
+    const bool kept = keeps_ && keeps_(key);
     Handler handler = press ? keyDown_ : keyUp_; // the handler may close the window
     if (handler)
         guarded([&] { handler(key); });
-    return key == 0;
+    return kept || hiddenControl || key == 0;
 }
 
 } // namespace platform

@@ -16,11 +16,15 @@ int virtualKey(int qtKey);
 
 // Lets a window see every key before its controls do. The handler may set
 // the key to 0 to swallow it. Releases that X11 sends for auto-repeat are
-// dropped; repeated presses go through.
+// dropped; repeated presses go through. A hidden control gets no key.
 class KeyPreview : public QObject {
 public:
     using Handler = std::function<void(int& key)>;
-    KeyPreview(QWidget* form, Handler keyDown, Handler keyUp);
+    // Whether the window keeps a key for itself (its game's keys while the
+    // game runs): such a key, pressed or released, reaches no control after
+    // the handler, not even one that kept the focus while it was hidden.
+    using Keeps = std::function<bool(int key)>;
+    KeyPreview(QWidget* form, Handler keyDown, Handler keyUp, Keeps keeps = {});
     ~KeyPreview() override;
 
 protected:
@@ -30,6 +34,10 @@ private:
     QPointer<QWidget> form_;
     Handler keyDown_;
     Handler keyUp_;
+    Keeps keeps_;
 };
+
+// The keys a falling-block well uses: the arrows, Space, Pause and P.
+bool isGameKey(int key);
 
 } // namespace platform

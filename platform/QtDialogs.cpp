@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace platform {
@@ -55,6 +56,9 @@ std::string QtDialogs::inputBox(const std::string& caption, const std::string& p
     QInputDialog box(QApplication::activeWindow());
     box.setWindowTitle(boxCaption(caption));
     box.setLabelText(boxText(prompt));
+    // The prompt may hold a name from a file: never read it as markup.
+    for (QLabel* label : box.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     box.setTextValue(toQString(defaultValue));
     box.setInputMode(QInputDialog::TextInput);
     if (box.exec() != QDialog::Accepted)

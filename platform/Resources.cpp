@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QPixmapCache>
 
 namespace platform {
@@ -48,7 +49,11 @@ QPixmap pixmapAt(const QString& path)
     if (path.isEmpty())
         return pixmap;
     if (!QPixmapCache::find(path, &pixmap)) {
-        pixmap.load(path);
+        // The name says the format: no image-format plugin is loaded to
+        // guess it from the content.
+        QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+        reader.setAutoDetectImageFormat(false);
+        pixmap = QPixmap::fromImage(reader.read());
         QPixmapCache::insert(path, pixmap);
     }
     return pixmap;

@@ -1,6 +1,7 @@
 #include "platform/SdlAudio.h"
 #include "platform/Errors.h"
 #include "platform/Resources.h"
+#include "platform/SilentMusicPlayer.h"
 #include "platform/Text1252.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,9 @@ namespace platform {
 namespace {
 
 constexpr int kSoundChannel = 0;
+// Samples per mixing round: the mixer's thread wakes once a round (about
+// 11 times a second), and a sound starts at most that late.
+constexpr int kMixerChunk = 4096;
 
 // The mixer has one music stream and one finished-hook: the player that
 // plays last owns them.
@@ -26,7 +30,7 @@ SdlMusicPlayer* g_owner = nullptr;
 
 class SdlMusicPlayer : public MusicPlayer {
 public:
-    explicit SdlMusicPlayer(bool audioOpen) : audioOpen_(audioOpen) {}
+    SdlMusicPlayer() = default;
 
     ~SdlMusicPlayer() override
     {
@@ -42,12 +46,10 @@ public:
         QString path = pathToQString(fileName);
         if (!QFile::exists(path))
             throw MediaError("Cannot open the music file \"" + text1252FromPath(fileName) + "\": file not found.");
-        if (audioOpen_) {
-            music_ = Mix_LoadMUS(QFile::encodeName(path).constData());
-            if (!music_)
-                throw MediaError("Cannot open the music file \"" + text1252FromPath(fileName) + "\": " +
-                                 SDL_GetError());
-        }
+        music_ = Mix_LoadMUS(QFile::encodeName(path).constData());
+        if (!music_)
+            throw MediaError("Cannot open the music file \"" + text1252FromPath(fileName) + "\": " +
+                             SDL_GetError());
         mode_ = PlayerMode::Stopped;
     }
 
@@ -129,7 +131,6 @@ private:
         }
     }
 
-    bool audioOpen_;
     Mix_Music* music_ = nullptr;
     PlayerMode mode_ = PlayerMode::NotOpen;
     QObject receiver_;
@@ -139,7 +140,7 @@ bool openMixer()
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kMixerChunk) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -153,12 +154,9 @@ SdlAudio::SdlAudio()
     // SDL would otherwise take over SIGINT and SIGTERM, and the game would
     // no longer end when the system asks it to.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // No sound device: nothing is opened, decoded or mixed; the music
+    // players keep time by the clock (SilentMusicPlayer).
     open_ = openMixer();
-    if (!open_) {
-        // No sound device: play into SDL's dummy driver instead.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        open_ = openMixer();
-    }
     if (!open_)
         return;
     Mix_Init(MIX_INIT_MP3);
@@ -183,7 +181,9 @@ SdlAudio::~SdlAudio()
 
 std::unique_ptr<MusicPlayer> SdlAudio::createMusicPlayer()
 {
-    return std::make_unique<SdlMusicPlayer>(open_);
+    if (!open_)
+        return std::make_unique<SilentMusicPlayer>();
+    return std::make_unique<SdlMusicPlayer>();
 }
 
 Mix_Chunk* SdlAudio::chunk(const std::string& name)

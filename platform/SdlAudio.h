@@ -7,15 +7,16 @@ struct Mix_Chunk;
 
 namespace platform {
 
-// SDL2_mixer underneath. Without a sound device it falls back to SDL's
-// dummy driver: the program runs silent, with the same behaviour.
+// SDL2_mixer underneath. Without a sound device the program runs silent,
+// with the same behaviour: the music players keep time by the clock and
+// sounds are dropped, so that nothing decodes or mixes for nobody.
 class SdlAudio : public Audio {
 public:
     SdlAudio();
     ~SdlAudio() override;
     std::unique_ptr<MusicPlayer> createMusicPlayer() override;
     void playSound(const std::string& name) override;
-    // Which SDL driver is in use, empty when audio could not start at all.
+    // Which SDL driver is in use, empty when there is no sound device.
     const std::string& driver() const { return driver_; }
 
 private:

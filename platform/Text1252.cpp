@@ -67,6 +67,16 @@ std::string pathPartFrom1252(const std::string& text1252)
     return pathFromQString(toQString(text1252));
 }
 
+bool safeFileNamePart(const std::string& text1252)
+{
+    if (text1252.find('/') != std::string::npos || text1252.find("..") != std::string::npos)
+        return false;
+    for (unsigned char c : text1252)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
 std::string text1252FromPath(const std::string& path)
 {
     return from1252QString(pathToQString(path));

@@ -18,6 +18,10 @@ std::string pathFromQString(const QString& path);
 
 // A Windows-1252 text used as part of a file name (a language name, say).
 std::string pathPartFrom1252(const std::string& text1252);
+// Whether such a text can be part of a file name in its folder: it holds no
+// "/" or ".." that could leave the folder, and no NUL or other control byte
+// that would cut the name short or hide in it.
+bool safeFileNamePart(const std::string& text1252);
 // A file name read from a folder, as a Windows-1252 text.
 std::string text1252FromPath(const std::string& path);
 

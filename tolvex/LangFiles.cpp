@@ -1,17 +1,20 @@
 // Language files: lang/<Name>.lng, UTF-8, lines "Key=Text". Texts are handed
 // out as Windows-1252. Files are parsed once and kept until they change on disk.
 #include "tolvex/Tolvex.h"
+#include "tolvex/LangCache.h"
 
 #include "platform/Text1252.h"
 
 #include <QStringDecoder>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -37,24 +40,36 @@ struct CachedFile {
     std::shared_ptr<const Texts> texts;
 };
 
+// One entry per file read, whatever name led to it.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+struct FileIdHash {
+    size_t operator()(const FileId& id) const
+    {
+        return std::hash<uint64_t>()(uint64_t(id.device) * 1000003u ^ uint64_t(id.inode));
+    }
+};
+
 std::mutex cacheMutex;
-std::unordered_map<std::string, CachedFile>& cache()
+std::unordered_map<FileId, CachedFile, FileIdHash>& cache()
 {
-    static std::unordered_map<std::string, CachedFile> files;
+    static std::unordered_map<FileId, CachedFile, FileIdHash> files;
     return files;
 }
 
-// A language name that could leave the language folder is never used as a path.
+// A language name that could leave the language folder, or be cut short on
+// its way to the file system, is never used as a path.
 bool usableLanguageName(const std::string& language)
 {
-    return !language.empty() && language.find('/') == std::string::npos
-        && language.find("..") == std::string::npos;
+    return !language.empty() && platform::safeFileNamePart(language);
 }
 
-std::shared_ptr<const Texts> parse(const std::string& path)
+std::shared_ptr<const Texts> parse(std::string content)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto texts = std::make_shared<Texts>();
     if (content.starts_with("\xEF\xBB\xBF"))
         content.erase(0, 3);
@@ -85,20 +100,46 @@ std::shared_ptr<const Texts> parse(const std::string& path)
     return texts;
 }
 
-// The parsed texts of the file at path; null when it cannot be read.
+// The whole content of an open file.
+std::string readAll(int fd)
+{
+    std::string content;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        content.append(buffer, size_t(got));
+    }
+    return content;
+}
+
+// The parsed texts of the file at path; null when it cannot be read. The
+// file is identified by what was opened, so the stamp and the texts are of
+// one and the same file.
 std::shared_ptr<const Texts> load(const std::string& path)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    // Not held up by a pipe or a device that has taken the name.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return nullptr;
-    FileStamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-
-    std::lock_guard lock(cacheMutex);
-    auto found = cache().find(path);
-    if (found != cache().end() && found->second.stamp == stamp)
-        return found->second.texts;
-    auto texts = parse(path);
-    cache()[path] = CachedFile{stamp, texts};
+    struct stat st {};
+    std::shared_ptr<const Texts> texts;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const FileStamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+        const FileId id{st.st_dev, st.st_ino};
+        std::lock_guard lock(cacheMutex);
+        auto found = cache().find(id);
+        if (found != cache().end() && found->second.stamp == stamp) {
+            texts = found->second.texts;
+        } else {
+            texts = parse(readAll(fd));
+            cache()[id] = CachedFile{stamp, texts};
+        }
+    }
+    ::close(fd);
     return texts;
 }
 
@@ -115,6 +156,12 @@ bool lookUp(const std::string& path, const std::string& key, std::string& text)
 }
 
 } // namespace
+
+size_t CachedLanguageFiles()
+{
+    std::lock_guard lock(cacheMutex);
+    return cache().size();
+}
 
 std::string GetLangText(const std::string& langFolder, const std::string& language, const std::string& key)
 {

@@ -13,6 +13,7 @@ void expectSameConfig(const Config& actual, const Config& expected)
     EXPECT_EQ(actual.WebHost, expected.WebHost);
     EXPECT_EQ(actual.TableKey, expected.TableKey);
     EXPECT_EQ(actual.UploadCheckKey, expected.UploadCheckKey);
+    EXPECT_EQ(actual.PreviousTableKeys, expected.PreviousTableKeys);
 }
 
 class ConfigFile : public ::testing::Test {
@@ -68,6 +69,28 @@ TEST_F(ConfigFile, UnusableValuesFallBackOneByOne)
     Config expected;
     expected.WebHost = "web.example";
     expectSameConfig(LoadConfig(folder), expected);
+}
+
+TEST_F(ConfigFile, EarlierTableKeysAreListedAndEachIsRegistered)
+{
+    const struct {
+        const char* line;
+        std::vector<int32_t> keys;
+    } cases[] = {
+        {"PreviousTableKeys=", {}},
+        {"PreviousTableKeys=-4411", {-4411}},
+        {"PreviousTableKeys=4412, -4413 ,4414", {4412, -4413, 4414}},
+        {"PreviousTableKeys=\"4415,4416\"", {4415, 4416}},
+        {"PreviousTableKeys=4417,,x,99999999999, 4418", {4417, 4418}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        writeBytes(folder + "Brimfall.ini", std::string("[General]\nTableKey=5\n") + c.line + "\n");
+        EXPECT_EQ(LoadConfig(folder).PreviousTableKeys, c.keys);
+        for (int32_t key : c.keys)
+            EXPECT_EQ(md5Decrypt(md5(std::to_string(key))), std::to_string(key));
+    }
+    EXPECT_EQ(md5Decrypt(md5("4419")), "") << "a key nobody listed";
 }
 
 TEST(SplitHostPort, HostsWithAndWithoutPorts)

@@ -49,6 +49,23 @@ TEST_F(LabelButtonTest, WithoutItsHoverHandlersItKeepsItsColour)
     EXPECT_EQ(button->textColor(), 0xFF0000u);
 }
 
+TEST_F(LabelButtonTest, IsWhiteAgainWhenShownAfterItsWindowWasHiddenUnderTheMouse)
+{
+    window.show();
+    hover();
+    ASSERT_EQ(button->textColor(), LabelButton::Lime);
+    window.hide(); // no leave comes for this
+    window.show();
+    EXPECT_EQ(button->textColor(), LabelButton::White);
+
+    // A button without its hover handlers (the paused game's Pause) keeps its colour.
+    button->setHoverAttached(false);
+    button->setTextColor(0xFF0000);
+    window.hide();
+    window.show();
+    EXPECT_EQ(button->textColor(), 0xFF0000u);
+}
+
 TEST_F(LabelButtonTest, ClicksOnlyWhileEnabled)
 {
     window.show();

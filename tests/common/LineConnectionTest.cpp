@@ -5,6 +5,7 @@
 #include "platform/AppLifetime.h"
 #include "platform/Errors.h"
 #include "tests/support/CoreSupport.h"
+#include "tests/support/DeadPorts.h"
 #include "tests/support/FakeGameServer.h"
 
 #include <QElapsedTimer>
@@ -12,9 +13,6 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 namespace {
 
@@ -197,10 +195,9 @@ TEST_F(LineConnectionTest, AResetIsALostLink)
 
 TEST_F(LineConnectionTest, ARefusedConnectIsASocketError)
 {
-    uint16_t port = server.port();
-    server.stopListening();
+    support::RefusingPort refusing;
     link.Host = "127.0.0.1";
-    link.Port = port;
+    link.Port = refusing.port();
     try {
         link.Connect(10000);
         FAIL() << "connected";
@@ -222,36 +219,11 @@ TEST_F(LineConnectionTest, AnInvalidHostNameIsASocketError)
     }
 }
 
-// A listener whose queue is full: the system answers no further connect.
-struct Blackhole {
-    int fd = -1;
-    uint16_t port = 0;
-    std::vector<std::unique_ptr<QTcpSocket>> fillers;
-    Blackhole()
-    {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd, 0);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        for (int i = 0; i < 3; ++i) {
-            fillers.push_back(std::make_unique<QTcpSocket>());
-            fillers.back()->connectToHost("127.0.0.1", port);
-        }
-        support::clock().pumpUntil([] { return false; }, 100);
-    }
-    ~Blackhole() { ::close(fd); }
-};
-
 TEST_F(LineConnectionTest, AConnectThatIsNotAnsweredTimesOutOnTheProgramsClock)
 {
-    Blackhole hole;
+    support::UnansweredPort hole;
     link.Host = "127.0.0.1";
-    link.Port = hole.port;
+    link.Port = hole.port();
     platform::Timer other(250);
     int ticks = 0;
     other.OnTimer = [&] { ++ticks; };
@@ -265,10 +237,10 @@ TEST_F(LineConnectionTest, AConnectThatIsNotAnsweredTimesOutOnTheProgramsClock)
 
 TEST_F(LineConnectionTest, AConnectionFreedDuringItsConnectIsLeftAlone)
 {
-    Blackhole hole;
+    support::UnansweredPort hole;
     auto owned = std::make_unique<LineConnection>();
     owned->Host = "127.0.0.1";
-    owned->Port = hole.port;
+    owned->Port = hole.port();
     platform::Timer release(500);
     release.OnTimer = [&] { owned.reset(); };
     release.setEnabled(true);

@@ -142,25 +142,25 @@ class PreFill : public EngineTest, public ::testing::WithParamInterface<int> {};
 TEST_P(PreFill, FillsTheBottomTwiceHeightRowsWithHalfTheirPlaces)
 {
     const int height = GetParam();
-    // Every even column is filled (draw 0, then its type), every odd one not.
+    // Each place draws 0 to 9 and is filled on 0 to 4, then draws its type.
+    // Column c draws c: columns 0 to 4 are filled, 5 to 9 not.
     std::deque<int> draws{3};
-    for (int place = 0; place < 20 * height; ++place) {
-        if (place % 2 == 0) {
-            draws.push_back(0);
-            draws.push_back(place % 7);
-        } else {
-            draws.push_back(9);
+    for (int line = 0; line < 2 * height; ++line)
+        for (int column = 0; column < 10; ++column) {
+            draws.push_back(column);
+            if (column < 5)
+                draws.push_back(line + column);
         }
-    }
     random.script(draws);
     game.Button3Click(1, false, height);
+    EXPECT_EQ(random.scriptedLeft(), 0u) << "each place draws from 0 to 9, and a filled one its type";
     ASSERT_EQ(game.BlockCount(), 10 * height);
     for (int n = 0; n < game.BlockCount(); ++n) {
         const Cell& c = game.Cells[size_t(n)];
-        const int line = n / 5, column = 2 * (n % 5);
+        const int line = n / 5, column = n % 5;
         EXPECT_EQ(game.RowOf(c), 19 - line);
         EXPECT_EQ(game.ColumnOf(c), column);
-        EXPECT_EQ(c.Bitmap, "Block" + std::to_string((10 * line + column) % 7));
+        EXPECT_EQ(c.Bitmap, "Block" + std::to_string((line + column) % 7));
     }
 }
 

@@ -108,22 +108,50 @@ TEST_P(PauseAndRestartRefused, DuringClearsAndEndSequences)
             game.Lines = 10;
     }
     fillRow(19);
-    bool pauseShown = false, restarted = false;
+    // A restart starts a new game, which reads the sound switches again.
+    int newGames = 0;
+    game.ReadSoundSwitches = [&](bool& s, bool& l) {
+        ++newGames;
+        s = l = true;
+    };
+    bool pauseShown = false, probed = false;
     At probe(c.at, [&] {
-        const int32_t before = game.Score;
+        probed = true;
         game.PauseButtonClick();
         pauseShown = game.Screen.PauseButtonRed;
         game.RestartButtonClick();
         int k = vk::P;
         game.FormKeyDown(k);
-        restarted = game.Score != before;
+        pauseShown |= game.Screen.PauseButtonRed;
     });
     if (c.phase == Phase::EndFill || c.phase == Phase::EndWait)
         game.MenuButtonClick();
     else
         game.ClearFullRows();
+    ASSERT_TRUE(probed);
     EXPECT_FALSE(pauseShown);
-    EXPECT_FALSE(restarted);
+    EXPECT_EQ(newGames, 0) << "restarted";
+}
+
+TEST_F(EngineTest, RestartWhilePausedDoesNothing)
+{
+    startWithPiece(2, {3, 3});
+    key(vk::Down);
+    const std::vector<Cell> cells = game.Cells;
+    const int32_t score = game.Score;
+    key(vk::P);
+    ASSERT_FALSE(game.Timer1.enabled());
+    int newGames = 0;
+    game.ReadSoundSwitches = [&](bool&, bool&) { ++newGames; };
+    game.RestartButtonClick();
+    EXPECT_EQ(newGames, 0);
+    EXPECT_FALSE(game.Timer1.enabled()) << "still paused";
+    EXPECT_TRUE(game.Screen.PauseButtonRed);
+    ASSERT_EQ(game.Cells.size(), cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        EXPECT_EQ(game.Cells[i].Id, cells[i].Id);
+    EXPECT_EQ(game.Score, score);
+    EXPECT_TRUE(game.PieceFalling);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, PauseAndRestartRefused,

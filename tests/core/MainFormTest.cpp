@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <tuple>
 
@@ -65,6 +66,52 @@ TEST_F(MainFormTest, MenuClicksShowTheirGroups)
         EXPECT_TRUE(main().Button14->isVisible());
         bool covered = main().childAt(main().Button14->geometry().center()) != main().Button14;
         EXPECT_EQ(covered, c.options || c.multiplayer);
+    }
+}
+
+TEST_F(MainFormTest, GroupBoxesHaveALightFrameThroughTheMiddleOfTheirCaptionAboveTheirControls)
+{
+    start();
+    for (QGroupBox* box : {main().GroupBox1, main().GroupBox2, main().GroupBox3}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        if (box == main().GroupBox1) {
+            click(main().Button1);
+        } else {
+            click(main().Button2);
+            click(main().Button9);
+        }
+        ASSERT_TRUE(box->isVisible());
+        // The box alone, without its controls.
+        QImage image(box->size(), QImage::Format_RGB32);
+        box->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        auto light = [&](int x, int y) { return qGray(image.pixel(x, y)) >= 0x90; };
+        const int w = image.width(), h = image.height();
+
+        // The top line, found from the right where no caption lies.
+        int line = -1;
+        for (int y = 0; y < h && line < 0; ++y)
+            if (light(w - 10, y))
+                line = y;
+        ASSERT_GE(line, 0) << "no visible frame";
+        EXPECT_TRUE(light(w / 2, line));
+        EXPECT_TRUE(light(0, h / 2)) << "left side";
+        EXPECT_TRUE(light(w - 1, h / 2)) << "right side";
+        EXPECT_TRUE(light(w / 2, h - 1)) << "bottom";
+
+        // The caption lies on the line: its text reaches above and below it.
+        const QString caption = box->title();
+        const int captionWidth = box->fontMetrics().horizontalAdvance(caption);
+        bool above = false, below = false;
+        for (int x = 8; x < 8 + captionWidth; ++x)
+            for (int y = 0; y < h / 2; ++y)
+                if (qGray(image.pixel(x, y)) > 0xE0) {
+                    above |= y < line;
+                    below |= y > line;
+                }
+        EXPECT_TRUE(above && below) << "caption above " << above << ", below " << below << ", line " << line;
+        // The controls lie below the line: it runs through none of them.
+        for (QWidget* control : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_GT(control->y(), line) << control->objectName().toStdString();
     }
 }
 
@@ -151,6 +198,13 @@ TEST_F(MainFormTest, AStartThatCannotReadTheSettingsShowsTheErrorAndStaysInTheMe
     click(main().Button3);
     EXPECT_FALSE(main().Game.Timer1.enabled());
     EXPECT_TRUE(main().isVisible());
+    // The menu is back, without the options, and no game is on screen.
+    for (QWidget* w : std::initializer_list<QWidget*>{main().Label1, main().Button1, main().Button2, main().Button6})
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_FALSE(main().GroupBox1->isVisible());
+    EXPECT_FALSE(main().findChild<QWidget*>("Panel1")->isVisible());
+    EXPECT_TRUE(main().Game.Cells.empty());
+    EXPECT_EQ(main().findChildren<QWidget*>(QRegularExpression("^StomraObjekt")).size(), 0);
 }
 
 TEST_F(MainFormTest, TheMenuGoesWhileAGameIsOnScreenAndComesBackWithoutTheOptions)
@@ -280,6 +334,8 @@ TEST_F(MainFormTest, HelpOpensThePageOfTheLanguageAndNeverLeavesTheHelpFolder)
         {"..", "help_.html"},
         {"sub/English", "help_.html"},
         {"a..b", "help_.html"},
+        {std::string("English\0", 8), "help_.html"},
+        {"Eng\tlish", "help_.html"},
     };
     start();
     for (const auto& c : cases) {
@@ -349,6 +405,21 @@ TEST_F(MainFormTest, ClosingIsRefusedWhileAnEndOfGameSequenceRuns)
     EXPECT_TRUE(platform::applicationTerminated());
 }
 
+TEST_F(MainFormTest, ADisabledMainWindowIgnoresACloseRequest)
+{
+    // Disabled while the settings window or the high-score window shows.
+    for (const bool settingsWindow : {true, false}) {
+        SCOPED_TRACE(settingsWindow ? "settings" : "high scores");
+        start();
+        click(settingsWindow ? main().Button12 : main().Button4);
+        ASSERT_FALSE(main().isEnabled());
+        EXPECT_FALSE(main().close());
+        EXPECT_TRUE(main().isVisible());
+        EXPECT_FALSE(platform::applicationTerminated());
+        windows.reset();
+    }
+}
+
 TEST_F(MainFormTest, TheSettingsWindowShowsOverADisabledMainWindow)
 {
     start();
@@ -367,17 +438,47 @@ TEST_F(MainFormTest, TheSettingsWindowShowsOverADisabledMainWindow)
 
 // ---- keys and window states -------------------------------------------------------
 
-TEST_F(MainFormTest, KeysReachTheGameBeforeAnyControl)
+TEST_F(MainFormTest, GameKeysReachTheGameAndNeverTheOptionsUsedBeforeTheStart)
 {
-    start();
-    click(main().Button1);
-    click(main().Button3);
-    ASSERT_TRUE(main().Game.Timer1.enabled());
-    main().SpinEdit1->setFocus();
-    support::pressKey(main(), Qt::Key_P);
-    EXPECT_FALSE(main().Game.Timer1.enabled()) << "paused";
-    support::pressKey(main(), Qt::Key_Pause);
-    EXPECT_TRUE(main().Game.Timer1.enabled()) << "resumed";
+    // The options as a player sets them: the spin box's arrows, then (or
+    // not) a radio button, each of which keeps the focus.
+    for (const bool clickRadio : {false, true}) {
+        SCOPED_TRACE(clickRadio ? "focus on the B-type radio" : "focus on the level's spin box");
+        start();
+        click(main().Button1);
+        QSpinBox* level = main().SpinEdit1;
+        QTest::mouseClick(level, Qt::LeftButton, {}, QPoint(level->width() - 4, 4));
+        QTest::mouseClick(level, Qt::LeftButton, {}, QPoint(level->width() - 4, 4));
+        ASSERT_EQ(level->value(), 3);
+        if (clickRadio)
+            QTest::mouseClick(main().RadioButton2, Qt::LeftButton, {}, QPoint(6, 12));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, clickRadio ? static_cast<QWidget*>(main().RadioButton2) : level);
+        click(main().Button3);
+        ASSERT_TRUE(main().Game.Timer1.enabled());
+        support::clock().advance(main().Game.Timer1.interval()); // the first piece enters
+
+        ASSERT_TRUE(main().Game.PieceFalling);
+        const Cell pivot = main().Game.PieceBlock(1); // a turn leaves it where it is
+        for (int qtKey : {Qt::Key_Down, Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left}) {
+            support::pressKey(main(), qtKey);
+            support::releaseKey(main(), qtKey);
+        }
+        EXPECT_EQ(level->value(), 3);
+        EXPECT_EQ(main().RadioButton2->isChecked(), clickRadio);
+        EXPECT_EQ(main().RadioButton1->isChecked(), !clickRadio);
+        EXPECT_EQ(main().SpinEdit2->value(), 1);
+        // ... while the game got them.
+        const Cell& now = main().Game.PieceBlock(1);
+        EXPECT_GT(now.Top, pivot.Top) << "Down reached the game";
+        EXPECT_LT(now.Left, pivot.Left) << "Left reached the game";
+
+        support::pressKey(main(), Qt::Key_P);
+        EXPECT_FALSE(main().Game.Timer1.enabled()) << "paused";
+        support::pressKey(main(), Qt::Key_Pause);
+        EXPECT_TRUE(main().Game.Timer1.enabled()) << "resumed";
+        windows.reset();
+    }
 }
 
 TEST_F(MainFormTest, MinimisingPausesTheMusicAndRestoringResumesIt)
@@ -422,6 +523,32 @@ TEST_F(MainFormTest, AMissingOrUnplayableMenuTrackIsReportedAndTheStartGoesOn)
     start();
     EXPECT_EQ(session().Language, "Deutsch");
     EXPECT_TRUE(main().isVisible());
+}
+
+TEST_F(MainFormTest, TheStartRemovesWhatSavesCutShortLeftBehindAndNothingElse)
+{
+    const std::vector<std::string> leftovers = {"Settings.dat.MxCtId", "ATyp.dat.a1B2c3", "BTyp.dat.000000"};
+    const std::vector<std::string> kept = {
+        "Settings.dat",       "Settings.dat.bak",     "Settings.dat.abcdefg", "Settings.dat.abc-ef",
+        "Notes.dat.abcdef",   "ATyp.dat.",            "XATyp.dat.abcdef",     "settings.dat.abcdef",
+    };
+    fs::create_directories(userData);
+    writeSettings(kDefaultSettings);
+    for (const std::string& name : leftovers)
+        writeBytes(userData + name, "half a save");
+    for (const std::string& name : kept)
+        if (name != "Settings.dat")
+            writeBytes(userData + name, "someone else's");
+    fs::create_directory(userData + "ATyp.dat.Folder"); // a folder is no leftover
+    fs::create_symlink(userData + "Notes.dat.abcdef", userData + "BTyp.dat.Linked");
+    start();
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(fs::exists(userData + name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(userData + name)) << name;
+    EXPECT_TRUE(fs::is_directory(userData + "ATyp.dat.Folder"));
+    EXPECT_TRUE(fs::is_symlink(userData + "BTyp.dat.Linked"));
+    EXPECT_EQ(readBytes(settingsPath()), recordBytes(kDefaultSettings));
 }
 
 TEST_F(MainFormTest, TheSettingsFileAtStart)

@@ -1,5 +1,7 @@
 // The program's start: one running copy per user, then the windows.
 #include "WindowsFixture.h"
+#include "online/Mail.h"
+#include "online/Registration.h"
 #include "platform/Application.h"
 
 namespace {
@@ -44,6 +46,8 @@ TEST_F(ProgramTest, TheFirstCopyOrOneThatCannotTryTheLockStartsWithItsWindowsInO
         EXPECT_TRUE(support::dialogs().boxes().empty());
         EXPECT_TRUE(started->MainForm().isVisible());
         EXPECT_FALSE(started->Settings().isVisible());
+        EXPECT_FALSE(started->Mail().isVisible());
+        EXPECT_FALSE(started->Registration().isVisible());
         EXPECT_EQ(platform::applicationTitle(), "Brimfall");
         EXPECT_EQ(readBytes(settingsPath()), recordBytes(kDefaultSettings));
     }

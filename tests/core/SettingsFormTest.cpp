@@ -5,6 +5,7 @@
 #include "platform/Text1252.h"
 
 #include <QCheckBox>
+#include <QEnterEvent>
 #include <QComboBox>
 #include <QLabel>
 
@@ -259,6 +260,65 @@ TEST_F(SettingsWindowTest, AFileThatCannotBeReadStillShowsTheWindowAsItWas)
 
     click(s.Button2);
     EXPECT_TRUE(main().isEnabled());
+}
+
+// How many pixels of the control are (nearly) white.
+int whitePixels(QWidget* control)
+{
+    const QImage image = control->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.red() > 0xF0 && c.green() > 0xF0 && c.blue() > 0xF0;
+        }
+    return n;
+}
+
+TEST_F(SettingsWindowTest, TheDisabledRowClearBoxLooksDisabled)
+{
+    TSettings& s = open({"1", "0", "0", "0", "1", "0", "0", "English"});
+    ASSERT_FALSE(s.CheckBox3->isEnabled());
+    EXPECT_GT(whitePixels(s.CheckBox2), 0) << "an enabled box: white caption and box";
+    EXPECT_EQ(whitePixels(s.CheckBox3), 0) << "a disabled box: grey caption and box";
+    EXPECT_EQ(s.CheckBox3->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(0x80, 0x80, 0x80));
+    support::screenshot(s, "settings_sounds_off");
+}
+
+TEST_F(SettingsWindowTest, TheOkLabelIsWhiteWhenTheWindowIsShownAgain)
+{
+    TSettings& s = open(kDefaultSettings);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(s.Button1, &enter);
+    ASSERT_EQ(s.Button1->textColor(), LabelButton::Lime);
+    click(s.Button1);
+    ASSERT_FALSE(s.isVisible());
+    click(main().Button12);
+    EXPECT_EQ(s.Button1->textColor(), LabelButton::White);
+}
+
+TEST_F(SettingsWindowTest, AShortFileSetsTheBoxesItReachesBeforeTheError)
+{
+    const struct {
+        Records records;
+        std::string checks; // the layout's states behind the records read
+    } cases[] = {
+        {{"0", "0", "0"}, "0000100"},
+        {{"0", "1", "0", "1", "0", "1", "1"}, "0101011"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checks);
+        start();
+        writeSettings(c.records);
+        support::dialogs().expectError();
+        click(main().Button12);
+        TSettings& s = settings();
+        EXPECT_TRUE(s.isVisible());
+        EXPECT_EQ(checks(s), c.checks);
+        EXPECT_EQ(s.ComboBox1->count(), 0) << "the steps after the error are left out";
+        EXPECT_TRUE(s.Label1->text().isEmpty());
+        windows.reset();
+    }
 }
 
 TEST_F(SettingsWindowTest, CaptionsComeInTheLanguageOfTheGame)

@@ -44,9 +44,12 @@ struct WindowsTest : ::testing::Test {
         for (const char* language : {"English.lng", "Deutsch.lng"})
             writeBytes(programFolder + "lang/" + language, readBytes(source + language));
         writeIni("[General]\nWebHost=www.morvino.example\n");
-        // Each case starts without the files an earlier one left.
+        // Each case starts without the files an earlier one left, and with
+        // draws of its own.
         fs::remove_all(userData);
         session() = Session{};
+        gameRandom() = RandomSource{};
+        gameRandom().fix(11);
     }
     ~WindowsTest() override
     {

@@ -65,6 +65,23 @@ TEST_F(HighscoreFile, FileUnderAnotherKeyIsReadWithTheKeyItsRecordZeroNames)
     EXPECT_EQ(ReadRecords(ATypPath(folder)), highscoreRecords(key, entries));
 }
 
+TEST_F(HighscoreFile, AFileUnderAnEarlierKeyReadsOnceBrimfallIniListsThatKey)
+{
+    const int32_t earlierKey = -190311; // no other test knows it
+    const auto entries = numberedEntries(kATypEntries);
+    WriteRecords(ATypPath(folder), highscoreRecords(earlierKey, entries));
+    const std::string program = folder + "program/";
+    std::filesystem::create_directories(program);
+    LoadConfig(program);
+    EXPECT_THROW(ReadHighscoreFile(ATypPath(folder), kATypEntries), platform::ConvertError);
+
+    writeBytes(program + "Brimfall.ini", "[General]\nPreviousTableKeys=17, -190311\n");
+    LoadConfig(program);
+    EXPECT_EQ(config().TableKey, key) << "the game still writes with its own key";
+    EXPECT_EQ(ReadHighscoreFile(ATypPath(folder), kATypEntries), entries);
+    LoadConfig(folder); // the built-in values again
+}
+
 TEST_F(HighscoreFile, DamagedFilesRaiseTheErrorOfTheirFault)
 {
     const std::string path = ATypPath(folder);

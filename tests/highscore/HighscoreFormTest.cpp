@@ -1,11 +1,14 @@
 #include "highscore/HighscoreForm.h"
 
+#include "common/LabelButton.h"
 #include "common/Session.h"
 #include "common/SettingsFile.h"
 #include "platform/Text1252.h"
 #include "tests/highscore/HighscoreFixtures.h"
 #include "tests/support/Support.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -145,11 +148,12 @@ TEST_F(HighscoreForm, LayoutPutsEveryComponentInItsPlace)
     EXPECT_TRUE(form->findChild<QLabel*>("Punkte1")->alignment() & Qt::AlignRight);
     EXPECT_FALSE(form->LabelHeight->isVisible());
     EXPECT_FALSE(form->UpDown1->isVisible());
-    // No upload yet: its button stays out of sight.
-    EXPECT_FALSE(form->Button2->isVisible());
-    EXPECT_FALSE(form->Button2->image()->isVisible());
+    EXPECT_TRUE(form->Button2->isVisible());
+    EXPECT_TRUE(form->Button2->image()->isVisible());
+    EXPECT_TRUE(form->Button2->isEnabled());
     EXPECT_TRUE(form->Button1->isVisible());
-    EXPECT_FALSE(form->ClientTimer.enabled());
+    EXPECT_FALSE(form->Upload.ClientTimer.enabled());
+    EXPECT_EQ(form->Upload.ClientTimer.interval(), 250u);
 }
 
 TEST_F(HighscoreForm, AsksBeforeItIsVisibleAndKeepsTheMainWindowDisabledWhileShown)
@@ -170,6 +174,18 @@ TEST_F(HighscoreForm, AsksBeforeItIsVisibleAndKeepsTheMainWindowDisabledWhileSho
     EXPECT_FALSE(mainWindow.isEnabled());
     form->close();
     EXPECT_TRUE(mainWindow.isEnabled());
+}
+
+TEST_F(HighscoreForm, TheCloseLabelIsWhiteWhenTheWindowIsShownAgain)
+{
+    show(1, 0);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(form->Button1, &enter);
+    ASSERT_EQ(form->Button1->textColor(), LabelButton::Lime);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    ASSERT_FALSE(form->isVisible());
+    show(1, 0);
+    EXPECT_EQ(form->Button1->textColor(), LabelButton::White);
 }
 
 TEST_F(HighscoreForm, NewScoreTakesTheFirstRowItBeats)

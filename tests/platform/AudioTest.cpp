@@ -1,13 +1,24 @@
 #include "platform/Errors.h"
 #include "platform/SdlAudio.h"
+#include "platform/SilentMusicPlayer.h"
+#include "platform/TrackLength.h"
 #include "tests/support/Support.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QThread>
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <fstream>
+#include <optional>
 
 namespace {
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 // The real mixer on SDL's dummy driver: it plays in real time into nothing.
 struct RealAudio : ::testing::Test {
@@ -113,20 +124,159 @@ TEST_F(RealAudio, LeavesTheTerminationSignalsToTheSystem)
 
 namespace {
 
-TEST(NoSoundDevice, TheMixerFallsBackToSilence)
+TEST(NoSoundDevice, NothingIsMixedAndTheMusicKeepsTimeByTheClock)
 {
     qputenv("SDL_AUDIODRIVER", "nosuchdevice");
     {
         platform::SdlAudio sdl;
-        EXPECT_EQ(sdl.driver(), "dummy");
+        EXPECT_EQ(sdl.driver(), "") << "no device, and no silent driver either";
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
         sdl.playSound("Plock");
         auto player = sdl.createMusicPlayer();
+        int ends = 0;
+        player->onNotify = [&] { ++ends; };
         player->fileName = std::string(PLATFORM_FIXTURES) + "/short.mp3";
         player->open();
         player->play();
         EXPECT_EQ(player->mode(), platform::PlayerMode::Playing);
+        support::clock().advance(60 * 1000);
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(player->mode(), platform::PlayerMode::Stopped);
     }
     qputenv("SDL_AUDIODRIVER", "dummy");
+}
+
+// ---- the silent player, on the virtual clock ----------------------------------
+
+struct SilentPlayer : ::testing::Test {
+    platform::SilentMusicPlayer player;
+    std::vector<uint64_t> ends; // virtual times of the ends of track
+    uint32_t length = 0;
+
+    SilentPlayer()
+    {
+        player.onNotify = [this] { ends.push_back(support::clock().now()); };
+        player.fileName = std::string(PLATFORM_FIXTURES) + "/short.mp3";
+        player.open();
+        length = player.lengthMs();
+    }
+    void advance(uint64_t ms) { support::clock().advance(ms); }
+};
+
+TEST_F(SilentPlayer, ATrackEndsWhenItsPlayingTimeIsOver)
+{
+    ASSERT_GT(length, 100u);
+    player.play();
+    advance(length - 1);
+    EXPECT_TRUE(ends.empty());
+    advance(1);
+    EXPECT_EQ(ends, std::vector<uint64_t>{length});
+    EXPECT_EQ(player.mode(), platform::PlayerMode::Stopped);
+    advance(10 * length);
+    EXPECT_EQ(ends.size(), 1u) << "one end per play";
+
+    player.play(); // played to its end, it starts again from the beginning
+    advance(length);
+    EXPECT_EQ(ends.size(), 2u);
+}
+
+TEST_F(SilentPlayer, APauseHoldsThePlaceAndStopOrCloseBringNoEnd)
+{
+    player.play();
+    advance(40);
+    player.pause();
+    EXPECT_EQ(player.mode(), platform::PlayerMode::Paused);
+    advance(10 * length);
+    EXPECT_TRUE(ends.empty());
+    const uint64_t resumed = support::clock().now();
+    player.play(); // goes on from where it paused
+    advance(length);
+    EXPECT_EQ(ends, std::vector<uint64_t>{resumed + length - 40});
+
+    player.play();
+    player.stop();
+    advance(2 * length);
+    player.play(); // after a stop: from the beginning
+    player.close();
+    EXPECT_EQ(player.mode(), platform::PlayerMode::NotOpen);
+    advance(2 * length);
+    EXPECT_EQ(ends.size(), 1u);
+}
+
+TEST_F(SilentPlayer, FilesWithNothingToPlayFailToOpen)
+{
+    const std::string folder = support::tempFolder();
+    writeFile(folder + "junk.mp3", std::string(4096, '\x5A'));
+    writeFile(folder + "empty.mp3", "");
+    for (const std::string& file : {folder + "missing.mp3", folder + "junk.mp3", folder + "empty.mp3"}) {
+        player.fileName = file;
+        EXPECT_THROW(player.open(), platform::MediaError) << file;
+        EXPECT_EQ(player.mode(), platform::PlayerMode::NotOpen);
+    }
+}
+
+// ---- playing times from the headers ---------------------------------------------
+
+std::string fileBytes(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+TEST_F(RealAudio, PlayingTimesFromTheHeadersMatchTheDecodedLength)
+{
+    const std::string music = std::string(BRIMFALL_SOURCE_DIR) + "/data/music/";
+    for (const std::string& file :
+         {std::string(PLATFORM_FIXTURES) + "/short.wav", std::string(PLATFORM_FIXTURES) + "/short.mp3",
+          music + "The Game.mp3", music + "Electro Mood.mp3", music + "Stomra Theme.mp3"}) {
+        SCOPED_TRACE(file);
+        const std::optional<uint32_t> length = platform::trackLengthMs(fileBytes(file));
+        ASSERT_TRUE(length.has_value());
+        Mix_Music* decoded = Mix_LoadMUS(file.c_str());
+        ASSERT_NE(decoded, nullptr);
+        const double seconds = Mix_MusicDuration(decoded);
+        Mix_FreeMusic(decoded);
+        EXPECT_NEAR(*length / 1000.0, seconds, 0.03);
+    }
+}
+
+TEST(TrackLength, HostileHeadersGiveNoLengthOrABoundedOne)
+{
+    const std::string mp3 = fileBytes(std::string(PLATFORM_FIXTURES) + "/short.mp3");
+    const std::string wav = fileBytes(std::string(PLATFORM_FIXTURES) + "/short.wav");
+    ASSERT_FALSE(mp3.empty());
+    ASSERT_FALSE(wav.empty());
+    const uint32_t whole = *platform::trackLengthMs(mp3);
+
+    std::string hugeDataChunk = wav;
+    hugeDataChunk.replace(40, 4, "\xFF\xFF\xFF\x7F"); // more data than the file holds
+    std::string zeroByteRate = wav;
+    zeroByteRate.replace(28, 4, std::string(4, '\0'));
+    const std::string tagBeyondTheEnd = "ID3\x04\x00\x00\x7F\x7F\x7F\x7F" + mp3;
+    const std::string strayHeader = std::string(100, 'x') + "\xFF\xFB\x90\x64" + std::string(100, 'x');
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool plays;
+    } cases[] = {
+        {"empty", "", false},
+        {"three bytes", "\xFF\xFB\x90", false},
+        {"a stray frame header in junk", strayHeader, false},
+        {"a WAV header without data", wav.substr(0, 36), false},
+        {"a WAV whose byte rate is 0", zeroByteRate, false},
+        {"an ID3 tag that ends beyond the file", tagBeyondTheEnd, false},
+        {"a WAV that claims more data than it holds", hugeDataChunk, true},
+        {"an MP3 cut in the middle of a frame", mp3.substr(0, mp3.size() / 2 + 7), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<uint32_t> length = platform::trackLengthMs(c.bytes);
+        EXPECT_EQ(length.has_value(), c.plays);
+        if (length) {
+            EXPECT_LE(*length, std::max<uint32_t>(whole, *platform::trackLengthMs(wav)) + 30);
+        }
+    }
 }
 
 } // namespace

@@ -205,6 +205,18 @@ TEST(RealClock, DelayReturnsWhenTheApplicationEndsDuringIt)
     platform::resetTerminated();
 }
 
+TEST(RealClock, AWaitAfterTheApplicationEndedAndWasStartedAgainStillWaits)
+{
+    // What each test does at its start, after one that ended the application.
+    platform::terminateApplication();
+    platform::resetTerminated();
+    platform::RealClock real;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    real.delay(60);
+    EXPECT_GE(elapsed.elapsed(), 59);
+}
+
 TEST(RealClock, TicksNeverPileUpWhileTheLoopIsBlocked)
 {
     platform::RealClock real;
@@ -217,8 +229,12 @@ TEST(RealClock, TicksNeverPileUpWhileTheLoopIsBlocked)
                 std::this_thread::sleep_for(std::chrono::milliseconds(130)); // six intervals, no dispatching
         };
         timer.setEnabled(true);
+        QElapsedTimer elapsed;
+        elapsed.start();
         real.delay(150); // first tick at ~20, blocked until ~150
+        EXPECT_GE(elapsed.elapsed(), 149) << "the wait did not wait";
         int afterBlock = calls;
+        EXPECT_GE(afterBlock, 1);
         EXPECT_LE(afterBlock, 2) << "ticks piled up while the handler blocked";
         timer.setEnabled(false);
     }

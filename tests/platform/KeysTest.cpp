@@ -1,6 +1,8 @@
 #include "platform/Keys.h"
 #include "tests/support/Support.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -59,6 +61,51 @@ TEST_F(PreviewFixture, ASwallowedKeyNeverReachesTheControl)
     support::pressKey(form, Qt::Key_Alt);
     support::pressKey(form, Qt::Key_A);
     EXPECT_EQ(seen, (std::vector<std::string>{"down 18", "down 65"}));
+}
+
+} // namespace
+
+namespace {
+
+// A control that counts the keys it gets.
+struct CountingEdit : QLineEdit {
+    using QLineEdit::QLineEdit;
+    int keys = 0;
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        ++keys;
+        QLineEdit::keyPressEvent(e);
+    }
+};
+
+TEST(KeyPreviewKeeps, KeptKeysAndEveryKeyForAHiddenControlGoNoFurtherThanTheWindow)
+{
+    QWidget form;
+    auto* edit = new CountingEdit(&form);
+    bool gameOn = true;
+    int seen = 0;
+    platform::KeyPreview preview{&form, [&](int&) { ++seen; }, {},
+                                 [&](int key) { return gameOn && platform::isGameKey(key); }};
+    form.show();
+    QApplication::setActiveWindow(&form);
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+
+    support::pressKey(form, Qt::Key_Left);
+    support::pressKey(form, Qt::Key_Space);
+    EXPECT_EQ(edit->keys, 0) << "the game's keys while it runs";
+    support::pressKey(form, Qt::Key_A);
+    EXPECT_EQ(edit->keys, 1) << "a key the game does not use";
+    gameOn = false;
+    support::pressKey(form, Qt::Key_Left);
+    EXPECT_EQ(edit->keys, 2) << "no game, no keeping";
+
+    edit->hide(); // keeps the focus: nothing else can take it
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    for (int qtKey : {Qt::Key_Left, Qt::Key_A, Qt::Key_PageUp, Qt::Key_F35})
+        support::pressKey(form, qtKey);
+    EXPECT_EQ(edit->keys, 2) << "a hidden control";
+    EXPECT_EQ(seen, 7) << "the window saw every key with a code";
 }
 
 } // namespace

@@ -50,7 +50,9 @@ public:
     // An orderly close after what was written; an abortive one (reset).
     void close(int client);
     void reset(int client);
-    // New connections are refused from now on.
+    // New connections are refused from now on. The port is free again and
+    // another process may take it: for a refused connect use RefusingPort
+    // (DeadPorts.h).
     void stopListening();
     // Lines of a go to b and lines of b go to a (onLine still sees them).
     void relay(int a, int b);

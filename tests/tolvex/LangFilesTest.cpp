@@ -1,4 +1,5 @@
 #include "tolvex/Tolvex.h"
+#include "tolvex/LangCache.h"
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -99,6 +100,31 @@ TEST_F(LangFiles, NamesThatCouldLeaveTheFolderAreNeverUsed)
     writeBytes(folder + "a..b.lng", "Score=dots\n");
     for (const std::string language : {"../Evil", "sub/Evil", "a..b", "..", "/", "./English"})
         EXPECT_EQ(text(language, "Score"), "Score") << language;
+}
+
+TEST_F(LangFiles, NamesWithANulOrAControlByteAreNeverUsed)
+{
+    // Files that such names would reach if the path were cut at the NUL.
+    writeBytes(folder + "Deutsch", "Score=cut short\n");
+    writeBytes(folder + "Settings", "Score=cut short\n");
+    writeBytes(folder + "Deu\ttsch.lng", "Score=control byte\n");
+    const std::string names[] = {std::string("Deutsch\0", 8),      std::string("Settings\0", 9),
+                                 std::string("Deutsch\0.lng", 12), "Deu\ttsch",
+                                 "Deutsch\n",                       "\x7F"};
+    for (const std::string& language : names)
+        EXPECT_EQ(text(language, "Score"), "Score") << "the English text, as for no name";
+}
+
+TEST_F(LangFiles, TheCacheHoldsOneEntryPerFileRead)
+{
+    std::filesystem::create_symlink(folder + "Deutsch.lng", folder + "Alias.lng");
+    text("English", "Score");
+    text("Deutsch", "Score");
+    const size_t before = CachedLanguageFiles();
+    EXPECT_EQ(text("Alias", "Score"), "Punkte");
+    for (int i = 0; i < 2000; ++i)
+        text("Deutsch" + std::string(1, '\0') + std::to_string(i), "Score");
+    EXPECT_EQ(CachedLanguageFiles(), before) << "the alias is the German file; refused names read nothing";
 }
 
 TEST_F(LangFiles, ChangedFileIsReadAgain)

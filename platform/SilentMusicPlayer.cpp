@@ -1,0 +1,81 @@
+#include "platform/SilentMusicPlayer.h"
+#include "platform/Errors.h"
+#include "platform/Text1252.h"
+#include "platform/TrackLength.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace platform {
+
+SilentMusicPlayer::SilentMusicPlayer() : end_(0)
+{
+    end_.OnTimer = [this] { ended(); };
+}
+
+void SilentMusicPlayer::open()
+{
+    close();
+    QFile file(pathToQString(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw MediaError("Cannot open the music file \"" + text1252FromPath(fileName) + "\": file not found.");
+    const QByteArray bytes = file.readAll();
+    const std::optional<uint32_t> length = trackLengthMs(std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (!length)
+        throw MediaError("Cannot open the music file \"" + text1252FromPath(fileName) + "\": no audio in it.");
+    length_ = *length;
+    mode_ = PlayerMode::Stopped;
+}
+
+void SilentMusicPlayer::play()
+{
+    if (mode_ == PlayerMode::NotOpen)
+        return;
+    if (mode_ != PlayerMode::Paused)
+        left_ = length_; // from the beginning, as the sounding player does
+    mode_ = PlayerMode::Playing;
+    playingSince_ = TickCount();
+    // At least 1 ms: a form timer of 0 never fires.
+    end_.setEnabled(false);
+    end_.setInterval(std::max<uint32_t>(left_, 1));
+    end_.setEnabled(true);
+}
+
+void SilentMusicPlayer::stop()
+{
+    if (mode_ == PlayerMode::NotOpen)
+        return;
+    end_.setEnabled(false);
+    mode_ = PlayerMode::Stopped;
+}
+
+void SilentMusicPlayer::pause()
+{
+    if (mode_ != PlayerMode::Playing)
+        return;
+    end_.setEnabled(false);
+    const uint32_t played = TickCount() - playingSince_;
+    left_ = played >= left_ ? 0 : left_ - played;
+    mode_ = PlayerMode::Paused;
+}
+
+void SilentMusicPlayer::close()
+{
+    stop();
+    mode_ = PlayerMode::NotOpen;
+    length_ = 0;
+}
+
+void SilentMusicPlayer::ended()
+{
+    end_.setEnabled(false);
+    if (mode_ != PlayerMode::Playing)
+        return;
+    mode_ = PlayerMode::Stopped;
+    if (onNotify) {
+        auto handler = onNotify; // the handler may open another track
+        handler();
+    }
+}
+
+} // namespace platform
