@@ -150,10 +150,10 @@ TEST_P(Hostile, LeavesTheProgramAliveWithAtMostOneBoxAndTheWellIntact)
         ASSERT_TRUE(alive);
         EXPECT_TRUE(alive->Match.Started());
         EXPECT_FALSE(alive->Match.Ending());
-        if (alive->Match.Client())
-            EXPECT_LE(alive->Match.Client()->Pending(), LineConnection::MaxPending);
-        if (alive->Match.Server())
-            EXPECT_LE(alive->Match.Server()->Pending(), LineConnection::MaxPending);
+        const size_t pending = alive->Match.Client()   ? alive->Match.Client()->Pending()
+                               : alive->Match.Server() ? alive->Match.Server()->Pending()
+                                                       : 0;
+        EXPECT_LE(pending, LineConnection::MaxPending);
         expectIntact(alive->Match.Well);
         if (c.check)
             c.check(*alive);
