@@ -196,6 +196,7 @@ TEST_F(LineConnectionTest, AResetIsALostLink)
 TEST_F(LineConnectionTest, ARefusedConnectIsASocketError)
 {
     support::RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
     link.Host = "127.0.0.1";
     link.Port = refusing.port();
     try {

@@ -25,12 +25,13 @@ int boundSocket(uint16_t& port)
 
 } // namespace
 
-RefusingPort::RefusingPort() : fd_(boundSocket(port_)) {}
+RefusingPort::RefusingPort() { fd_ = boundSocket(port_); }
 
 RefusingPort::~RefusingPort() { ::close(fd_); }
 
-UnansweredPort::UnansweredPort() : fd_(boundSocket(port_))
+UnansweredPort::UnansweredPort()
 {
+    fd_ = boundSocket(port_);
     // The system completes connects for a queue of one or two more than the
     // backlog; these fill it, and every later connect waits unanswered.
     ::listen(fd_, 0);
