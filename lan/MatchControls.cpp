@@ -1,6 +1,7 @@
 #include "lan/MatchControls.h"
 #include "common/FormLook.h"
 #include "common/LabelButton.h"
+#include "common/SidePanelNumbers.h"
 #include "common/Session.h"
 #include "lan/MatchSide.h"
 #include "platform/Application.h"
@@ -63,13 +64,6 @@ QWidget* panel(QWidget* parent, const char* name, QRect bounds, QRgb color)
     return p;
 }
 
-QLabel* panelLabel(QWidget* parent, const char* name, QRect bounds, int px, bool bold = false)
-{
-    QLabel* label = look::makeLabel(parent, name, bounds, px, 0x000000, Qt::AlignCenter, bold);
-    label->setStyleSheet("color: #000000; background: transparent;");
-    return label;
-}
-
 void setColor(QLabel* label, QRgb color)
 {
     const QString sheet = QString("color: %1; background: transparent;").arg(QColor::fromRgb(color).name());
@@ -82,8 +76,7 @@ void setColor(QLabel* label, QRgb color)
 struct MatchControls::Widgets {
     Widgets(QWidget& form) : cells(form), loose(form, MatchControls::BarWidth, MatchControls::ClientHeight - MatchControls::ChatBarHeight) {}
     QWidget *panel1 = nullptr, *panel2 = nullptr, *panel3 = nullptr, *gegnerHeight = nullptr;
-    QLabel *label3 = nullptr, *scoreLabel = nullptr, *label2 = nullptr, *levelLabel = nullptr;
-    QLabel *label4 = nullptr, *linesLabel = nullptr, *image1 = nullptr;
+    std::unique_ptr<SidePanelNumbers> numbers;
     QLabel *chatLabel = nullptr, *statusLabel = nullptr, *chatRecieve = nullptr;
     LabelButton *menuButton = nullptr, *exitButton = nullptr;
     ClickImage *statusImage1 = nullptr, *statusImage2 = nullptr;
@@ -108,18 +101,7 @@ MatchControls::MatchControls(QWidget& form, MatchSide& side, QPoint chatAt)
     w.gegnerHeight->setGeometry(0, 0, BarWidth, wellHeight);
 
     w.panel1 = panel(&form, "Panel1", {ClientWidth - PanelWidth, 0, PanelWidth, wellHeight}, PanelColor);
-    w.label3 = panelLabel(w.panel1, "Label3", {4, 10, 92, 20}, 15);
-    w.scoreLabel = panelLabel(w.panel1, "ScoreLabel", {4, 30, 92, 26}, 20, true);
-    w.label2 = panelLabel(w.panel1, "Label2", {10, 72, 80, 20}, 15);
-    w.label2->setText("Level ");
-    w.levelLabel = panelLabel(w.panel1, "LevelLabel", {10, 94, 80, 28}, 22);
-    w.label4 = panelLabel(w.panel1, "Label4", {4, 140, 92, 20}, 15);
-    w.linesLabel = panelLabel(w.panel1, "LinesLabel", {4, 160, 92, 26}, 20, true);
-    w.image1 = new QLabel(w.panel1);
-    w.image1->setObjectName("Image1");
-    w.image1->setGeometry(20, 206, 60, 60);
-    w.image1->setStyleSheet("background: black;");
-    w.image1->setAlignment(Qt::AlignCenter);
+    w.numbers = std::make_unique<SidePanelNumbers>(w.panel1);
     w.menuButton = new LabelButton(w.panel1, "MenuButton", "Image2", QRect(4, 488, 92, 33), 16);
     w.exitButton = new LabelButton(w.panel1, "ExitButton", "Image3", QRect(4, 532, 92, 33), 16);
     for (LabelButton* b : {w.menuButton, w.exitButton})
@@ -180,8 +162,8 @@ LabelButton* MatchControls::ExitButton() const
 void MatchControls::Captions()
 {
     Widgets& w = *w_;
-    w.label3->setText(platform::toQString(LangText("Score")));
-    w.label4->setText(platform::toQString(LangText("Lines")));
+    w.numbers->Label3->setText(platform::toQString(LangText("Score")));
+    w.numbers->Label4->setText(platform::toQString(LangText("Lines")));
     w.menuButton->setCaption(LangText("Menu"));
     w.exitButton->setCaption(LangText("ExitGame"));
 }
@@ -203,12 +185,12 @@ void MatchControls::Sync()
         w.gegnerHeight->resize(BarWidth, cover);
     w.gegnerHeight->setVisible(cover > 0);
 
-    w.scoreLabel->setText(QString::number(well.Score));
-    w.levelLabel->setText(QString::number(well.Level));
-    w.linesLabel->setText(QString::number(well.Lines));
+    w.numbers->ScoreLabel->setText(QString::number(well.Score));
+    w.numbers->LevelLabel->setText(QString::number(well.Level));
+    w.numbers->LinesLabel->setText(QString::number(well.Lines));
     if (well.PreviewType != w.previewShown) {
         w.previewShown = well.PreviewType;
-        w.image1->setPixmap(w.previewShown >= 0 ? platform::bitmapResource("Stein" + std::to_string(w.previewShown))
+        w.numbers->Image1->setPixmap(w.previewShown >= 0 ? platform::bitmapResource("Stein" + std::to_string(w.previewShown))
                                                 : QPixmap());
     }
     for (LabelButton* b : {w.menuButton, w.exitButton})

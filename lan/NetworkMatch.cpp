@@ -277,48 +277,39 @@ void NetworkMatch::OpponentLost()
     CommonEnd();
 }
 
-void NetworkMatch::MultiplayerDisconnect()
+void NetworkMatch::LinkEnd(const std::string& text, uint32_t color, bool clearWell)
 {
-    if (!BeginEnd())
-        return;
     Well.StopPlay();
     Timer3.setEnabled(false);
+    Timer4.setEnabled(false);
     CloseLink();
-    Screen.PanelsVisible = false;
-    Well.FreeAllCells();
-    ShowStatus(LangText("MPQuit"), MatchScreen::White, false);
+    if (clearWell) {
+        Screen.PanelsVisible = false;
+        Well.FreeAllCells();
+    }
+    ShowStatus(text, color, false);
     platform::Delay(4000);
     StopServer();
     CommonEnd();
+}
+
+void NetworkMatch::MultiplayerDisconnect()
+{
+    if (BeginEnd())
+        LinkEnd(LangText("MPQuit"), MatchScreen::White, true);
 }
 
 void NetworkMatch::Timer3Timer()
 {
-    if (!BeginEnd())
-        return;
-    Well.StopPlay();
-    Timer3.setEnabled(false);
-    CloseLink();
-    Screen.PanelsVisible = false;
-    Well.FreeAllCells();
-    ShowStatus(LangText("NGConnTerminated"), MatchScreen::Red, false);
-    platform::Delay(4000);
-    StopServer();
-    CommonEnd();
+    if (BeginEnd())
+        LinkEnd(LangText("NGConnTerminated"), MatchScreen::Red, true);
 }
 
 void NetworkMatch::Timer4Timer()
 {
-    if (!BeginEnd())
-        return;
-    Well.StopPlay();
-    Timer4.setEnabled(false);
-    Timer3.setEnabled(false);
-    CloseLink();
-    ShowStatus(LangText("NGConnTerminated"), MatchScreen::Red, false);
-    platform::Delay(4000);
-    StopServer();
-    CommonEnd();
+    // In place of the connecting text.
+    if (BeginEnd())
+        LinkEnd(LangText("NGConnTerminated"), MatchScreen::Red, false);
 }
 
 void NetworkMatch::MenuButtonClick()

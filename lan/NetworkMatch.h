@@ -91,6 +91,8 @@ private:
     void ShowStatus(const std::string& text, uint32_t color, bool overWell);
     // Shows the main window again and releases the mirror and the window.
     void CommonEnd();
+    // The ends of a link that went or never came: the text for 4 s, then out.
+    void LinkEnd(const std::string& text, uint32_t color, bool clearWell);
     bool BeginEnd();
 
     MainWindowLink& main_;
