@@ -229,7 +229,8 @@ void LanLobby::Button11Click()
     connect(socket, &QTcpSocket::readyRead, this, [this, c] { platform::guarded([this, c] { arrived(*c); }); });
     connect(socket, &QTcpSocket::errorOccurred, this,
             [this](QAbstractSocket::SocketError error) { platform::guarded([this, error] { clientError(error); }); });
-    socket->connectToHost(Edit1->text(), Endpoint.Port);
+    // The match connects to the same text later.
+    socket->connectToHost(platform::toQString(searchedHost_), Endpoint.Port);
     Button11->setEnabled(false);
 }
 

@@ -249,5 +249,6 @@ void MatchWell::FreeAllCells()
 {
     Cells.clear();
     PieceFalling = false;
+    LooseCount = 0;
     Changed();
 }

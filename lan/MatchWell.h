@@ -75,7 +75,7 @@ public:
 
     // The own loss: the well fills from the bottom up, row by row.
     void LoseFill() { FillWell(); }
-    // Every cell goes and no piece is left.
+    // Every cell and the lose fill go, and no piece is left.
     void FreeAllCells();
 
 protected:
