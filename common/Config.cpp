@@ -43,24 +43,6 @@ std::vector<int32_t> readInts(const QSettings& ini, const char* key)
 
 } // namespace
 
-HostAndPort SplitHostPort(const std::string& text, uint16_t defaultPort)
-{
-    std::string host = text;
-    std::string port;
-    if (text.starts_with('[') && text.find(']') != std::string::npos) {
-        size_t close = text.find(']');
-        host = text.substr(1, close - 1);
-        if (close + 1 < text.size() && text[close + 1] == ':')
-            port = text.substr(close + 2);
-    } else if (size_t colon = text.find(':'); colon != std::string::npos && text.find(':', colon + 1) == std::string::npos) {
-        host = text.substr(0, colon);
-        port = text.substr(colon + 1);
-    }
-    int32_t number = 0;
-    bool usable = TryStrToInt(port, number) && number >= 1 && number <= 65535;
-    return {host, usable ? uint16_t(number) : defaultPort};
-}
-
 const Config& LoadConfig(const std::string& programFolder)
 {
     const Config defaults;

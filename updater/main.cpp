@@ -1,25 +1,42 @@
+#include "common/Folders.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+#include "platform/QtDialogs.h"
 #include "platform/RealServices.h"
+#include "platform/Shell.h"
+#include "updater/UpdateForm.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QTimer>
 
-// Stand-in window until the update program is built. Like the game, it
-// reads neither its arguments nor the environment.
 int main(int, char**)
 {
+    // Updater reads neither its arguments nor the environment: Qt gets the
+    // program's name only.
     static char name[] = "Updater";
     static char* arguments[] = {name, nullptr};
     static int count = 1;
     platform::exitQuietlyWithoutDisplay("Updater");
     QApplication app(count, arguments);
     platform::endDisplayCheck();
-    platform::installRealServices();
-    QLabel window("Updates are not available in this version.");
-    window.setWindowTitle("Brimfall Updater");
-    window.setAlignment(Qt::AlignCenter);
-    window.setTextFormat(Qt::PlainText);
-    window.resize(473, 120);
-    window.show();
+    // Boxes and the shell only: Updater plays no sound.
+    static platform::QtDialogs boxes;
+    platform::setRealDialogs(&boxes);
+    platform::setRealShell(&platform::realShell());
+    platform::setApplicationTitle("Brimfall Updater");
+    platform::loadFonts();
+
+    // The key the release signatures are checked against is built in.
+    static const std::optional<release::PublicKey> key = release::ParsePublicKey(BRIMFALL_UPDATE_PUBLIC_KEY);
+    std::string programFolder;
+    if (!key || !platform::guarded([&] { programFolder = ExecutableFolder(); }))
+        return 1;
+
+    TUpdateForm form(programFolder, *key);
+    if (form.Ended())
+        return 0;
+    form.show();
+    QTimer::singleShot(0, &form, [&form] { platform::guarded([&form] { form.ConnectToServer(); }); });
     return app.exec();
 }

@@ -157,6 +157,8 @@ void FakeHttpServer::pump(Connection& c)
         return;
     const Reply& r = c.reply;
     int64_t limit = r.closeAfter >= 0 ? std::min(r.closeAfter, c.bodySize) : c.bodySize;
+    if (r.stallAfter >= 0)
+        limit = std::min(limit, r.stallAfter);
     // Keeps a little in the socket's buffer, so large bodies never sit in memory.
     while (c.bodySent < limit && c.socket->bytesToWrite() < 4 * kChunk) {
         int64_t n = std::min(kChunk, limit - c.bodySent);
@@ -174,7 +176,7 @@ void FakeHttpServer::pump(Connection& c)
         }
         c.bodySent += n;
     }
-    if (c.bodySent >= limit && c.socket->state() == QAbstractSocket::ConnectedState)
+    if (c.bodySent >= limit && r.stallAfter < 0 && c.socket->state() == QAbstractSocket::ConnectedState)
         c.socket->disconnectFromHost();
 }
 

@@ -46,6 +46,9 @@ public:
         int64_t announcedLength = -1;
         // Close after this many bytes of the body (a server that hangs up).
         int64_t closeAfter = -1;
+        // Stops sending after this many bytes of the body and keeps the
+        // connection open (a server that stalls in the middle).
+        int64_t stallAfter = -1;
         // Waits this long on the program's clock before answering.
         uint32_t delayMs = 0;
         // Never answers and keeps the connection open.

@@ -1,0 +1,119 @@
+// The installation puts all files in place or none: a failure at any step,
+// the renames included, leaves the program folder as it was.
+#include "tests/updater/UpdaterFixture.h"
+#include "updater/UpdateInstaller.h"
+
+#include <fstream>
+#include <set>
+
+namespace updater_test {
+namespace {
+
+struct UpdateInstallerTest : ::testing::Test {
+    const std::string folder = support::tempFolder() + "program/";
+    const std::string downloads = support::tempFolder() + "downloads/";
+
+    UpdateInstallerTest()
+    {
+        fs::create_directories(folder);
+        fs::create_directories(downloads);
+        writeFile(folder + "Brimfall", "old game", 0755);
+        writeFile(folder + "libtolvex.so", "old library", 0750);
+        writeFile(folder + "notes.txt", "old notes", 0600);
+        fs::create_directories(folder + "help");
+    }
+
+    InstallItem item(const std::string& mapped, const std::string& content)
+    {
+        const std::string stored = downloads + StoredName(mapped);
+        writeBytes(stored, content);
+        release::Sha256 digest;
+        digest.update(content.data(), content.size());
+        return {stored, mapped, digest.hexDigest()};
+    }
+};
+
+TEST_F(UpdateInstallerTest, ReplacedFilesKeepTheirBitsAndNewProgramsCanRun)
+{
+    std::vector<InstallItem> items = {item("Brimfall", "new game"), item("libtolvex.so", "new library"),
+                                      item("notes.txt", "new notes"), item("Nerovast", "new helper"),
+                                      item("Sounds/Big Bang.wav", "new sound")};
+    UpdateInstaller(folder).Install(items);
+    EXPECT_EQ(readBytes(folder + "Brimfall"), "new game");
+    EXPECT_EQ(modeOf(folder + "Brimfall"), 0755u);
+    EXPECT_EQ(modeOf(folder + "libtolvex.so"), 0750u);
+    EXPECT_EQ(modeOf(folder + "notes.txt"), 0600u);
+    EXPECT_EQ(modeOf(folder + "Nerovast"), 0755u);
+    EXPECT_EQ(modeOf(folder + "Sounds/Big Bang.wav"), 0644u);
+    EXPECT_EQ(readBytes(folder + "Sounds/Big Bang.wav"), "new sound");
+    // Nothing of the work is left behind.
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.insert(fs::relative(entry.path(), folder).string());
+    EXPECT_EQ(names, (std::set<std::string>{"Brimfall", "help", "libtolvex.so", "notes.txt", "Nerovast", "Sounds",
+                                            "Sounds/Big Bang.wav"}));
+}
+
+TEST_F(UpdateInstallerTest, AnOpenFileIsReplacedAndTheOpenOneStaysReadable)
+{
+    std::ifstream running(folder + "Brimfall", std::ios::binary);
+    UpdateInstaller(folder).Install({item("Brimfall", "new game")});
+    std::string old((std::istreambuf_iterator<char>(running)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(old, "old game");
+    EXPECT_EQ(readBytes(folder + "Brimfall"), "new game");
+}
+
+TEST_F(UpdateInstallerTest, AnyFailedStepPutsEveryOldFileBack)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<InstallItem>&)> spoil;
+        std::function<void(size_t)> beforeRename;
+        std::string error;
+    } cases[] = {
+        {"ThirdRenameFails", nullptr,
+         [this](size_t i) {
+             if (i == 2) { // the target turns into a folder that a file cannot replace
+                 fs::remove(folder + "notes.txt");
+                 fs::create_directories(folder + "notes.txt/inside");
+             }
+         },
+         "'notes.txt' is a folder. Nothing was changed."},
+        {"ChangedAfterItsCheck", [](std::vector<InstallItem>& items) { writeBytes(items[2].stored, "evil notes"); },
+         nullptr, "'notes.txt' changed after it was checked. Nothing was changed."},
+        {"DownloadGone", [](std::vector<InstallItem>& items) { fs::remove(items[2].stored); }, nullptr,
+         "Cannot read the download of 'notes.txt': No such file or directory Nothing was changed."},
+        {"SecondLevelFolderMissing",
+         [this](std::vector<InstallItem>& items) { items.push_back(item("Data/Levels/one.dat", "level")); }, nullptr,
+         "The folder 'Data/Levels' does not exist. Nothing was changed."},
+        {"TargetIsAFolder",
+         [this](std::vector<InstallItem>& items) { items.push_back(item("help", "x")); },
+         nullptr, "'help' is a folder. Nothing was changed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder + "notes.txt");
+        writeFile(folder + "notes.txt", "old notes", 0600);
+        const auto before = snapshot(folder);
+        std::vector<InstallItem> items = {item("Brimfall", "new game"), item("Sounds/Big Bang.wav", "new sound"),
+                                          item("notes.txt", "new notes"), item("libtolvex.so", "new library")};
+        if (c.spoil)
+            c.spoil(items);
+        UpdateInstaller installer(folder);
+        installer.BeforeRename = c.beforeRename;
+        try {
+            installer.Install(items);
+            ADD_FAILURE() << "installed";
+        } catch (const InstallError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+        if (std::string(c.name) == "ThirdRenameFails") {
+            fs::remove_all(folder + "notes.txt");
+            writeFile(folder + "notes.txt", "old notes", 0600);
+        }
+        EXPECT_EQ(snapshot(folder), before);
+    }
+}
+
+} // namespace
+} // namespace updater_test
