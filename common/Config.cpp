@@ -1,10 +1,8 @@
 #include "common/Config.h"
 
+#include "common/InstallationIni.h"
 #include "common/StrictInt.h"
-#include "platform/Text1252.h"
 #include "tolvex/Tolvex.h"
-
-#include <QSettings>
 
 namespace {
 
@@ -14,29 +12,35 @@ Config& current()
     return value;
 }
 
-std::string readText(const QSettings& ini, const char* key, const std::string& fallback)
+using Ini = std::map<std::string, std::string>;
+
+std::string readText(const Ini& ini, const char* key, const std::string& fallback)
 {
-    std::string value = ini.value(key).toString().trimmed().toStdString();
+    std::string value = IniValue(ini, key);
     return value.empty() ? fallback : value;
 }
 
-int32_t readInt(const QSettings& ini, const char* key, int32_t fallback)
+int32_t readInt(const Ini& ini, const char* key, int32_t fallback)
 {
     int32_t value = 0;
-    return TryStrToInt(ini.value(key).toString().trimmed().toStdString(), value) ? value : fallback;
+    return TryStrToInt(IniValue(ini, key), value) ? value : fallback;
 }
 
 // A comma-separated list of keys; values that are no keys are left out.
-std::vector<int32_t> readInts(const QSettings& ini, const char* key)
+std::vector<int32_t> readInts(const Ini& ini, const char* key)
 {
     std::vector<int32_t> values;
-    // The INI format hands a value with commas over as a list already.
-    for (const QString& part : ini.value(key).toStringList()) {
-        for (const QString& item : part.split(',')) {
-            int32_t value = 0;
-            if (TryStrToInt(item.trimmed().toStdString(), value))
-                values.push_back(value);
-        }
+    std::string list = IniValue(ini, key);
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        item.erase(0, item.find_first_not_of(' '));
+        item.erase(item.find_last_not_of(' ') + 1);
+        int32_t value = 0;
+        if (TryStrToInt(item, value))
+            values.push_back(value);
+        start = comma == std::string::npos ? list.size() + 1 : comma + 1;
     }
     return values;
 }
@@ -46,7 +50,7 @@ std::vector<int32_t> readInts(const QSettings& ini, const char* key)
 const Config& LoadConfig(const std::string& programFolder)
 {
     const Config defaults;
-    QSettings ini(platform::pathToQString(programFolder + "Brimfall.ini"), QSettings::IniFormat);
+    const Ini ini = ReadInstallationIni(programFolder);
     Config loaded;
     loaded.GameServerHost = readText(ini, "GameServerHost", defaults.GameServerHost);
     loaded.WebHost = readText(ini, "WebHost", defaults.WebHost);

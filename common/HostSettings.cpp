@@ -1,9 +1,7 @@
 #include "common/HostSettings.h"
 
+#include "common/InstallationIni.h"
 #include "common/StrictInt.h"
-#include "platform/Text1252.h"
-
-#include <QSettings>
 
 HostAndPort SplitHostPort(const std::string& text, uint16_t defaultPort)
 {
@@ -25,8 +23,8 @@ HostAndPort SplitHostPort(const std::string& text, uint16_t defaultPort)
 
 UpdaterHosts ReadUpdaterHosts(const std::string& programFolder)
 {
-    QSettings ini(platform::pathToQString(programFolder + "Brimfall.ini"), QSettings::IniFormat);
-    auto text = [&ini](const char* key) { return ini.value(key).toString().trimmed().toStdString(); };
+    const auto ini = ReadInstallationIni(programFolder);
+    auto text = [&ini](const char* key) { return IniValue(ini, key); };
     auto orDefault = [](std::string value, const char* fallback) { return value.empty() ? std::string(fallback) : value; };
 
     UpdaterHosts hosts;

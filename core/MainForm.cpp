@@ -9,6 +9,7 @@
 #include "common/SettingsFile.h"
 #include "core/Migration.h"
 #include "core/SinglePlayerView.h"
+#include "lan/LanLobby.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/DisplayModes.h"
@@ -156,8 +157,12 @@ void TMainForm::createControls()
     Button9 = button(GroupBox2, "Button9", "Image8", {16, 32, 153, 49}, 21, &TMainForm::Button9Click);
     Button10 = button(GroupBox2, "Button10", "Image9", {184, 32, 153, 49}, 21, &TMainForm::Button10Click);
     Button10->setCaption("Online");
-    // The local-network lobby's controls come with the lobby.
     GroupBox3 = groupBox(this, "GroupBox3", {24, 408, 353, 113});
+    Lobby_ = std::make_unique<LanLobby>(*GroupBox3, *this, std::vector<QWidget*>{GroupBox1, GroupBox2, GroupBox3});
+    Lobby_->OwnVersion = GetVersionInt();
+    Lobby_->Button7->OnClick = [this] { Button7Click(); };
+    Lobby_->Button8->OnClick = [this] { Button8Click(); };
+    Lobby_->Button11->OnClick = [this] { Button11Click(); };
 
     Button12 = button(this, "Button12", "Image16", {136, 544, 129, 33}, 16, &TMainForm::Button12Click);
     Button6 = button(this, "Button6", "Image12", {280, 544, 105, 33}, 19, &TMainForm::Button6Click);
@@ -235,6 +240,7 @@ void TMainForm::FormShow()
     GroupBox1->setTitle(look::literal(LangText("Singleplayer")));
     GroupBox2->setTitle(look::literal(LangText("Multiplayer")));
     GroupBox3->setTitle(look::literal(LangText("LocalNetwork")));
+    Lobby_->FormShowCaptions();
 
     VersionLabel->setText(platform::toQString("v " + std::string(GetVersionPChar())));
 }
@@ -244,7 +250,7 @@ void TMainForm::Button1Click()
     GroupBox1->show();
     GroupBox2->hide();
     GroupBox3->hide();
-    // The lobby's own controls and its listening socket join here with the lobby.
+    Lobby_->Button1Click();
 }
 
 void TMainForm::Button2Click()
@@ -261,12 +267,29 @@ void TMainForm::Button9Click()
 void TMainForm::Button10Click()
 {
     hide();
-    GroupBox1->hide();
-    GroupBox2->hide();
-    GroupBox3->hide();
-    // The local-network lobby closes its own controls and sockets here once it is built.
+    LeaveLobbyForOnline();
     if (OpenOnline)
         OpenOnline();
+}
+
+void TMainForm::Button7Click()
+{
+    Lobby_->Button7Click();
+}
+
+void TMainForm::Button8Click()
+{
+    Lobby_->Button8Click();
+}
+
+void TMainForm::Button11Click()
+{
+    Lobby_->Button11Click();
+}
+
+void TMainForm::LeaveLobbyForOnline()
+{
+    Lobby_->LeaveForOnline();
 }
 
 void TMainForm::RadioButton1Enter()

@@ -15,6 +15,7 @@
 #include <string>
 
 class LabelButton;
+class LanLobby;
 class QGroupBox;
 class QLabel;
 class QRadioButton;
@@ -56,8 +57,11 @@ public:
     void Button4Click();  // A-type high scores
     void Button5Click();  // B-type high scores
     void Button6Click();  // Exit
+    void Button7Click();  // Host Game
+    void Button8Click();  // Join Game
     void Button9Click();  // Local Network
     void Button10Click(); // Online
+    void Button11Click(); // Search
     void Button12Click(); // Settings
     void Button13Click(); // Help
     void Button14Click(); // Call Website
@@ -77,6 +81,11 @@ public:
     static int CurrentColorDepth();
 
     SinglePlayerView& View() { return *View_; }
+    // The local-network lobby in GroupBox3.
+    LanLobby& Lobby() { return *Lobby_; }
+    // Before the online window opens: the lobby's sockets close and the
+    // lobby and the menu's groups are hidden.
+    void LeaveLobbyForOnline();
 
     // The controls, by their names in the layout.
     QLabel* Label1;
@@ -118,4 +127,5 @@ private:
     std::function<std::string()> programFolder_;
     std::unique_ptr<SinglePlayerView> View_;
     std::unique_ptr<platform::KeyPreview> keys_;
+    std::unique_ptr<LanLobby> Lobby_;
 };

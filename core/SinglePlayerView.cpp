@@ -1,5 +1,6 @@
 #include "core/SinglePlayerView.h"
 #include "common/LabelButton.h"
+#include "common/SidePanelNumbers.h"
 #include "common/Session.h"
 #include "platform/Application.h"
 #include "platform/Resources.h"
@@ -62,19 +63,6 @@ void setTextColor(QLabel* label, QRgb color, bool bold = false)
     }
 }
 
-QLabel* panelLabel(QWidget* panel, const char* name, const QRect& bounds, int px, bool bold = false)
-{
-    auto* label = new QLabel(panel);
-    label->setObjectName(name);
-    label->setGeometry(bounds);
-    label->setFont(platform::appFont(px, bold));
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextFormat(Qt::PlainText);
-    setTextColor(label, 0x000000, bold);
-    return label;
-}
-
-
 // One image of the well, with what it shows now so that unchanged images
 // are left alone.
 struct CellImage {
@@ -115,20 +103,17 @@ SinglePlayerView::SinglePlayerView(QWidget& form, SinglePlayerGame& game)
     w.panel->setAttribute(Qt::WA_StyledBackground);
     w.panel->setStyleSheet(QString("QWidget#Panel1 { background-color: %1; }").arg(QColor::fromRgb(PanelColor).name()));
 
-    w.label3 = panelLabel(w.panel, "Label3", {4, 10, 92, 20}, 15);
-    w.scoreLabel = panelLabel(w.panel, "ScoreLabel", {4, 30, 92, 26}, 20, true);
+    const SidePanelNumbers numbers(w.panel);
+    w.label3 = numbers.Label3;
+    w.scoreLabel = numbers.ScoreLabel;
+    w.label2 = numbers.Label2;
+    w.levelLabel = numbers.LevelLabel;
+    w.label4 = numbers.Label4;
+    w.linesLabel = numbers.LinesLabel;
+    w.image1 = numbers.Image1;
     w.shape4 = new FrameShape(w.panel);
     w.shape4->setGeometry(6, 66, 88, 62);
-    w.label2 = panelLabel(w.panel, "Label2", {10, 72, 80, 20}, 15);
-    w.label2->setText("Level ");
-    w.levelLabel = panelLabel(w.panel, "LevelLabel", {10, 94, 80, 28}, 22);
-    w.label4 = panelLabel(w.panel, "Label4", {4, 140, 92, 20}, 15);
-    w.linesLabel = panelLabel(w.panel, "LinesLabel", {4, 160, 92, 26}, 20, true);
-    w.image1 = new QLabel(w.panel);
-    w.image1->setObjectName("Image1");
-    w.image1->setGeometry(20, 206, 60, 60);
-    w.image1->setStyleSheet("background: black;");
-    w.image1->setAlignment(Qt::AlignCenter);
+    w.shape4->stackUnder(w.label2); // the frame lies under the level's caption and number
 
     auto button = [&](const char* name, const char* image, int top) {
         auto* b = new LabelButton(w.panel, name, image, QRect(4, top, 92, 33), 16);

@@ -120,3 +120,35 @@ TEST(SplitHostPort, HostsWithAndWithoutPorts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConfigFile, AFileWrittenAgainIsReadAgainAtOnce)
+{
+    // Same size, same second: a reader that keeps what it read would miss it.
+    for (const char* host : {"127.0.0.1:41001", "127.0.0.1:41002", "127.0.0.1:41003"}) {
+        writeBytes(folder + "Brimfall.ini", std::string("[General]\nGameServerHost=") + host + "\n");
+        EXPECT_EQ(LoadConfig(folder).GameServerHost, host);
+    }
+}
+
+TEST_F(ConfigFile, ReadsOnlyTheGeneralKeysAndSkipsComments)
+{
+    writeBytes(folder + "Brimfall.ini", "\xEF\xBB\xBF"
+                                        "WebHost=first.example\r\n"
+                                        "; GameServerHost=commented.example\n"
+                                        "# TableKey=1\n"
+                                        "[Other]\n"
+                                        "GameServerHost=other-section.example\n"
+                                        "[General]\n"
+                                        "  GameServerHost  =  \"quoted.example:4000\"  \n"
+                                        "not a key line\n"
+                                        "UploadCheckKey=8");
+    Config expected;
+    expected.WebHost = "first.example";
+    expected.GameServerHost = "quoted.example:4000";
+    expected.UploadCheckKey = 8;
+    expectSameConfig(LoadConfig(folder), expected);
+}
+
+} // namespace

@@ -98,14 +98,10 @@ struct OnlineTest : ::testing::Test {
 
     void pointAt(const std::string& gameServer)
     {
-        // Qt keeps what it read of an INI file while its size and time stay
-        // the same: each rewrite here differs in size from the one before.
-        const std::string padding(size_t(++iniWrites % 2 + 1), ';');
         writeBytes(programFolder + "Brimfall.ini",
-                   padding + "\n[General]\nGameServerHost=" + gameServer + "\nWebHost=www.morvino.example\n");
+                   "[General]\nGameServerHost=" + gameServer + "\nWebHost=www.morvino.example\n");
         LoadConfig(programFolder);
     }
-    int iniWrites = 0;
     void writeSettings(const std::vector<std::string>& records)
     {
         writeBytes(userData + "Settings.dat", recordBytes(records));

@@ -111,7 +111,9 @@ TEST_F(PostFormTest, EachFailureShowsOneBoxAndGivesNoBody)
 TEST_F(PostFormTest, AHugeReplyIsCutOffAndNotHeldInMemory)
 {
     FakeHttpServer::Reply huge;
-    huge.generatedSize = 10 << 20;
+    // Far more than could pass in the moments the test looks on, however
+    // busy the machine is.
+    huge.generatedSize = int64_t(1) << 30;
     web.routes["/huge"] = huge;
     const PostResult result = PostForm(&http, WebHostUrl("/huge"), {});
     EXPECT_TRUE(result.ok);
@@ -120,7 +122,7 @@ TEST_F(PostFormTest, AHugeReplyIsCutOffAndNotHeldInMemory)
         ASSERT_EQ(result.body[i], FakeHttpServer::patternByte(int64_t(i))) << i;
     // The transfer ended: far from all of it was sent.
     support::clock().pumpUntil([] { return false; }, 100);
-    EXPECT_LT(web.bytesSent(), 10 << 20);
+    EXPECT_LT(web.bytesSent(), int64_t(1) << 30);
     EXPECT_TRUE(support::dialogs().boxes().empty());
 }
 

@@ -1,0 +1,89 @@
+#pragma once
+// The local-network lobby in the main window's group box GroupBox3: Host
+// Game (a level, then waiting on the lobby port), Join Game (an address and
+// Search), the version handshake on each lobby connection, and the start of
+// the match window in its role once both versions are equal. The main
+// window owns it and calls its handlers from its own.
+#include "lan/Handshake.h"
+#include "lan/MatchServer.h"
+#include "platform/Clock.h"
+
+#include <QAbstractSocket>
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class LabelButton;
+class MainWindowLink;
+class QLabel;
+class QLineEdit;
+class QTcpServer;
+class QTcpSocket;
+class QWidget;
+class TNetworkGame;
+
+class LanLobby : public QObject {
+public:
+    // groupBox: GroupBox3, which the controls go into. menuGroups: the main
+    // window's group boxes that a match or the online window hides.
+    LanLobby(QWidget& groupBox, MainWindowLink& mainWindow, std::vector<QWidget*> menuGroups);
+    ~LanLobby() override;
+
+    // The installed version, which the handshake compares.
+    int32_t OwnVersion = 0;
+    // The lobby and the match listen and connect here (tests use their own port).
+    LanEndpoint Endpoint;
+    // The level that the host chose; 0 while the prompt runs.
+    int32_t MultiplayerLevel = 0;
+
+    LabelButton* Button7;  // Host Game
+    LabelButton* Button8;  // Join Game
+    QLabel* Label7;        // caption of the address field
+    QLineEdit* Edit1;      // host name or address
+    LabelButton* Button11; // Search
+    QLabel* Label8;        // waiting for the other player
+    QLabel* Label9;        // the hint to open the port
+
+    void FormShowCaptions();
+    void Button7Click();
+    void Button8Click();
+    void Button11Click();
+    // Singleplayer: the lobby's other controls go and the listener closes.
+    void Button1Click();
+    // Before the online window opens: both lobby sockets close, the lobby
+    // and the main window's groups are hidden.
+    void LeaveForOnline();
+
+    // The last match window while it exists.
+    TNetworkGame* NetworkGame() const;
+    bool Listening() const;
+    bool HasClient() const { return client_ != nullptr; }
+
+private:
+    struct Connection;
+    void hideLobbyControls();
+    void hideForMatch();
+    void closeServer();
+    void closeClient();
+    void acceptConnections();
+    void arrived(Connection& c);
+    void quietTimeOver(Connection& c);
+    void judge(Connection& c);
+    void judgeAsHost(Connection& c);
+    void judgeAsGuest(Connection& c);
+    void clientError(QAbstractSocket::SocketError error);
+    void startAsHost(const std::string& guestAddress);
+    void startAsGuest();
+
+    QWidget& groupBox_;
+    MainWindowLink& main_;
+    std::vector<QWidget*> menuGroups_;
+    QTcpServer* server_ = nullptr; // MultiplayerServer
+    std::vector<std::unique_ptr<Connection>> hostConnections_;
+    std::unique_ptr<Connection> client_; // MultiplayerClient
+    std::string searchedHost_;
+    QPointer<TNetworkGame> networkGame_;
+};

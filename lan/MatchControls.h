@@ -1,0 +1,47 @@
+#pragma once
+// The controls of a match on its window: the opponent-height bar Panel2
+// with its cover GegnerHeight, the well's cells and lose fill, the side
+// panel Panel1 (score, level, lines, preview, Menu and Exit Game, the two
+// status images), the chat bar Panel3 with ChatLabel, StatusLabel and
+// ChatRecieve. Draws a match side's state; the clicks go to the handlers
+// the window gives. The local match window and the online window use it.
+#include "lan/CellImages.h"
+
+#include <QPoint>
+#include <functional>
+#include <memory>
+
+class LabelButton;
+class MatchSide;
+class QLabel;
+class QWidget;
+
+class MatchControls {
+public:
+    static constexpr int ClientWidth = 420;
+    static constexpr int ClientHeight = 620;
+    static constexpr int PanelWidth = 100; // Panel1
+    static constexpr int BarWidth = 20;    // Panel2
+    static constexpr int ChatBarHeight = 20; // Panel3
+
+    // chatAt: where ChatRecieve lies on the window.
+    MatchControls(QWidget& form, MatchSide& side, QPoint chatAt = QPoint(32, 32));
+    ~MatchControls();
+
+    std::function<void()> OnMenuClick;
+    std::function<void()> OnExitClick;
+    std::function<void(int image)> OnStatusImageClick; // 1 chat, 2 space drop
+
+    // Captions of the current language: Label3, Label4, MenuButton, ExitButton.
+    void Captions();
+    void Sync();
+
+    LabelButton* MenuButton() const;
+    LabelButton* ExitButton() const;
+
+private:
+    struct Widgets;
+    QWidget& form_;
+    MatchSide& side_;
+    std::unique_ptr<Widgets> w_;
+};
