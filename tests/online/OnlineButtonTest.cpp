@@ -3,11 +3,13 @@
 // others, the online window made on demand and the main window back after it.
 #include "tests/core/WindowsFixture.h"
 #include "highscore/HighscoreForm.h"
+#include "lan/LanLobby.h"
 #include "online/NewsForm.h"
 #include "online/OnlineForm.h"
 #include "online/OnlineLinks.h"
 #include "online/WhosOnlineForm.h"
 #include "quilmar/Quilmar.h"
+#include "tests/support/DeadPorts.h"
 #include "tests/support/ScriptedGameServer.h"
 
 #include <QGroupBox>
@@ -72,6 +74,25 @@ TEST_F(OnlineButtonTest, OnlineHidesTheMainWindowAndItsGroupsAndShowsTheOnlineWi
     ASSERT_TRUE(online);
     EXPECT_TRUE(online->isVisible());
     EXPECT_EQ(currentOnlineWindow(), online);
+}
+
+TEST_F(OnlineButtonTest, OnlineClosesTheLocalNetworkLobbysConnection)
+{
+    start();
+    support::UnansweredPort hole;
+    main().Lobby().Endpoint = LanEndpoint{hole.port(), true};
+    click(main().Button2);
+    click(main().Button9);
+    main().Button8Click();
+    main().Lobby().Edit1->setText("127.0.0.1");
+    main().Button11Click();
+    ASSERT_TRUE(main().Lobby().HasClient());
+    click(main().Button10);
+    EXPECT_FALSE(main().Lobby().HasClient());
+    EXPECT_FALSE(main().GroupBox3->isVisibleTo(&main()));
+    EXPECT_FALSE(main().Lobby().Edit1->isVisibleTo(&main()));
+    ASSERT_TRUE(windows->Online());
+    EXPECT_TRUE(windows->Online()->isVisible());
 }
 
 TEST_F(OnlineButtonTest, ThroughTheLobbyAndBackToTheMainWindow)
