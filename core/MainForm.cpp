@@ -155,7 +155,7 @@ void TMainForm::createControls()
 
     GroupBox2 = groupBox(this, "GroupBox2", {24, 288, 353, 105});
     Button9 = button(GroupBox2, "Button9", "Image8", {16, 32, 153, 49}, 21, &TMainForm::Button9Click);
-    Button10 = button(GroupBox2, "Button10", "Image9", {184, 32, 153, 49}, 21, nullptr);
+    Button10 = button(GroupBox2, "Button10", "Image9", {184, 32, 153, 49}, 21, &TMainForm::Button10Click);
     Button10->setCaption("Online");
     GroupBox3 = groupBox(this, "GroupBox3", {24, 408, 353, 113});
     Lobby_ = std::make_unique<LanLobby>(*GroupBox3, *this, std::vector<QWidget*>{GroupBox1, GroupBox2, GroupBox3});
@@ -262,6 +262,14 @@ void TMainForm::Button2Click()
 void TMainForm::Button9Click()
 {
     GroupBox3->show();
+}
+
+void TMainForm::Button10Click()
+{
+    hide();
+    LeaveLobbyForOnline();
+    if (OpenOnline)
+        OpenOnline();
 }
 
 void TMainForm::Button7Click()

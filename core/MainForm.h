@@ -42,6 +42,8 @@ public:
     std::function<void(int type, int32_t newScore, int startHeight)> ShowHighscore;
     // The settings window: shown by the Settings button.
     std::function<void()> ShowSettings;
+    // Makes the online window and shows it (the Online button).
+    std::function<void()> OpenOnline;
 
     SinglePlayerGame Game;
     Music GameMusic;
@@ -58,6 +60,7 @@ public:
     void Button7Click();  // Host Game
     void Button8Click();  // Join Game
     void Button9Click();  // Local Network
+    void Button10Click(); // Online
     void Button11Click(); // Search
     void Button12Click(); // Settings
     void Button13Click(); // Help

@@ -4,7 +4,10 @@
 #include "core/SettingsForm.h"
 #include "highscore/HighscoreForm.h"
 #include "online/Mail.h"
+#include "online/NewsForm.h"
+#include "online/OnlineForm.h"
 #include "online/Registration.h"
+#include "online/WhosOnlineForm.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 
@@ -23,6 +26,14 @@ GameWindows::GameWindows(std::function<std::string()> programFolder)
     Settings_ = std::make_unique<TSettings>(*MainForm_);
     Mail_ = std::make_unique<TMail>(MainForm_.get());
     Registration_ = std::make_unique<TRegistration>();
+    WhosOnline_ = std::make_unique<TWhosOnline>();
+
+    OnlineNeighbours online;
+    online.Main = MainForm_.get();
+    online.Registration = Registration_.get();
+    online.Mail = Mail_.get();
+    online.WhosOnline = WhosOnline_.get();
+    MainForm_->OpenOnline = [this, online] { Online_ = OpenOnlineWindow(online); };
 
     QPointer<THighscore> highscore = Highscore_.get();
     MainForm_->ShowHighscore = [highscore](int type, int32_t newScore, int startHeight) {
@@ -34,6 +45,8 @@ GameWindows::GameWindows(std::function<std::string()> programFolder)
             highscore->StartHeight = startHeight;
         highscore->Show();
     };
+    // The upload's "NEWS" shows in the news window.
+    Highscore_->ShowNews = [](const std::string& newsText) { ShowNewsWindow(newsText); };
 
     QPointer<TSettings> settings = Settings_.get();
     MainForm_->ShowSettings = [settings] {
@@ -45,11 +58,19 @@ GameWindows::GameWindows(std::function<std::string()> programFolder)
 GameWindows::~GameWindows()
 {
     // The other windows refer to the main window: they go first.
+    delete Online_.data();
+    delete CurrentNewsWindow();
+    WhosOnline_.reset();
     Registration_.reset();
     Mail_.reset();
     Settings_.reset();
     Highscore_.reset();
     MainForm_.reset();
+}
+
+TOnline* GameWindows::Online() const
+{
+    return static_cast<TOnline*>(Online_.data());
 }
 
 void GameWindows::ShowMainForm()

@@ -5,6 +5,7 @@
 #include "common/Folders.h"
 #include "platform/SingleInstance.h"
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -15,6 +16,9 @@ class THighscore;
 class TSettings;
 class TMail;
 class TRegistration;
+class QWidget;
+class TOnline;
+class TWhosOnline;
 
 class GameWindows {
 public:
@@ -31,6 +35,9 @@ public:
     // MailLink and RegistrationLink (online/OnlineLinks.h).
     TMail& Mail() { return *Mail_; }
     TRegistration& Registration() { return *Registration_; }
+    TWhosOnline& WhosOnline() { return *WhosOnline_; }
+    // The online window while one exists.
+    TOnline* Online() const;
 
     // Centred on the screen; the first showing runs the main window's FormShow.
     void ShowMainForm();
@@ -41,6 +48,8 @@ private:
     std::unique_ptr<TSettings> Settings_;
     std::unique_ptr<TMail> Mail_;
     std::unique_ptr<TRegistration> Registration_;
+    std::unique_ptr<TWhosOnline> WhosOnline_;
+    QPointer<QWidget> Online_;
 };
 
 // Takes the lock "MorvinoBrimfall". When another copy holds it, shows

@@ -1,0 +1,141 @@
+// The main window's Online button and the program's start as far as the
+// online service is concerned: the who's-online window made with the
+// others, the online window made on demand and the main window back after it.
+#include "tests/core/WindowsFixture.h"
+#include "highscore/HighscoreForm.h"
+#include "lan/LanLobby.h"
+#include "online/NewsForm.h"
+#include "online/OnlineForm.h"
+#include "online/OnlineLinks.h"
+#include "online/WhosOnlineForm.h"
+#include "quilmar/Quilmar.h"
+#include "tests/support/DeadPorts.h"
+#include "tests/support/ScriptedGameServer.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+
+namespace {
+
+struct OnlineButtonTest : WindowsTest {
+    support::ScriptedGameServer game {GetVersionInt()};
+    OnlineButtonTest()
+    {
+        writeIni("[General]\nWebHost=www.morvino.example\nGameServerHost=" + game.server.address() + "\n");
+        game.accounts["alice"] = {"secret", false};
+        game.playersOnline = {"bob", "alice"};
+    }
+    static bool runUntil(const std::function<bool()>& done, uint32_t ms = 20000)
+    {
+        return support::clock().waitUntil(done, ms);
+    }
+    void clickOnline()
+    {
+        click(main().Button2);
+        ASSERT_TRUE(main().Button10->isVisible());
+        click(main().Button10);
+    }
+};
+
+TEST_F(OnlineButtonTest, TheWhosOnlineWindowIsMadeAtStartAndStaysHidden)
+{
+    start();
+    EXPECT_FALSE(windows->WhosOnline().isVisible());
+    EXPECT_EQ(windows->WhosOnline().windowTitle(), "Who's online?");
+    EXPECT_EQ(windows->Online(), nullptr);
+    EXPECT_EQ(currentOnlineWindow(), nullptr);
+}
+
+TEST_F(OnlineButtonTest, TheUploadsNewsShowsInOneNewsWindow)
+{
+    start();
+    ASSERT_TRUE(windows->Highscore().ShowNews);
+    windows->Highscore().ShowNews("first");
+    QPointer<TNewsForm> first = CurrentNewsWindow();
+    ASSERT_TRUE(first);
+    windows->Highscore().ShowNews("second www.morvino.example");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    ASSERT_TRUE(CurrentNewsWindow());
+    EXPECT_EQ(CurrentNewsWindow()->NewsText, "second www.morvino.example");
+    windows.reset();
+    EXPECT_EQ(CurrentNewsWindow(), nullptr);
+}
+
+TEST_F(OnlineButtonTest, OnlineHidesTheMainWindowAndItsGroupsAndShowsTheOnlineWindow)
+{
+    start();
+    clickOnline();
+    EXPECT_FALSE(main().isVisible());
+    EXPECT_FALSE(main().GroupBox1->isVisibleTo(&main()));
+    EXPECT_FALSE(main().GroupBox2->isVisibleTo(&main()));
+    EXPECT_FALSE(main().GroupBox3->isVisibleTo(&main()));
+    TOnline* online = windows->Online();
+    ASSERT_TRUE(online);
+    EXPECT_TRUE(online->isVisible());
+    EXPECT_EQ(currentOnlineWindow(), online);
+}
+
+TEST_F(OnlineButtonTest, OnlineClosesTheLocalNetworkLobbysConnection)
+{
+    start();
+    support::UnansweredPort hole;
+    main().Lobby().Endpoint = LanEndpoint{hole.port(), true};
+    click(main().Button2);
+    click(main().Button9);
+    main().Button8Click();
+    main().Lobby().Edit1->setText("127.0.0.1");
+    main().Button11Click();
+    ASSERT_TRUE(main().Lobby().HasClient());
+    click(main().Button10);
+    EXPECT_FALSE(main().Lobby().HasClient());
+    EXPECT_FALSE(main().GroupBox3->isVisibleTo(&main()));
+    EXPECT_FALSE(main().Lobby().Edit1->isVisibleTo(&main()));
+    ASSERT_TRUE(windows->Online());
+    EXPECT_TRUE(windows->Online()->isVisible());
+}
+
+TEST_F(OnlineButtonTest, ThroughTheLobbyAndBackToTheMainWindow)
+{
+    start();
+    clickOnline();
+    QPointer<TOnline> online = windows->Online();
+    ASSERT_TRUE(runUntil([&] { return online->LoginPanel->isVisible(); }));
+    online->LoginPanel->Username->setText("alice");
+    online->LoginPanel->Password->setText("secret");
+    click(online->LoginPanel->Button13);
+    ASSERT_TRUE(runUntil([&] { return online->Lobby.Shown(); }));
+    click(online->Lobby.Button15);
+    ASSERT_TRUE(runUntil([&] { return windows->WhosOnline().isVisible(); }, 3000));
+    EXPECT_EQ(windows->WhosOnline().Names(), (std::vector<std::string>{"alice", "bob"}));
+    click(online->Lobby.Button11);
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_TRUE(main().Button1->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(online);
+    EXPECT_EQ(windows->Online(), nullptr);
+}
+
+TEST_F(OnlineButtonTest, AnUnreadableSettingsDatShowsTheErrorAndBringsTheMainWindowBack)
+{
+    start();
+    writeSettings({"1", "1"});
+    support::dialogs().expectError();
+    clickOnline();
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_EQ(windows->Online(), nullptr);
+    EXPECT_EQ(support::dialogs().errors().size(), 1u);
+}
+
+TEST_F(OnlineButtonTest, AnOnlineWindowLeftOpenGoesWithTheProgramsWindows)
+{
+    start();
+    clickOnline();
+    QPointer<TOnline> online = windows->Online();
+    ASSERT_TRUE(online);
+    windows.reset();
+    EXPECT_FALSE(online);
+    EXPECT_EQ(currentOnlineWindow(), nullptr);
+}
+
+} // namespace

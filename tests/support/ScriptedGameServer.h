@@ -1,0 +1,60 @@
+#pragma once
+// A game server that speaks the online window's protocol, on loopback, for
+// the tests and to run by hand (fake_game_server): it greets with its
+// version, answers "GET Info" with the news, the players online and the
+// waiting counts, checks log-ins against its accounts, counts searches,
+// lists who is online, sends its last line again on "REPEAT", and sends
+// "GAMES" on a schedule. The raw server stays reachable for hostile lines,
+// closes and resets.
+#include "tests/support/FakeGameServer.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace support {
+
+class ScriptedGameServer {
+public:
+    explicit ScriptedGameServer(int32_t version);
+    ~ScriptedGameServer();
+    ScriptedGameServer(const ScriptedGameServer&) = delete;
+    ScriptedGameServer& operator=(const ScriptedGameServer&) = delete;
+
+    FakeGameServer server;
+
+    struct Account {
+        std::string password;
+        bool banned = false;
+    };
+    std::map<std::string, Account> accounts;
+    std::string news = "Welcome to Brimfall Online! See www.morvino.example for the rules.";
+    std::vector<std::string> playersOnline;
+    // Players waiting at levels 1 to 9, besides the searches of clients.
+    std::array<int, 9> waiting {};
+    // Whether lines are answered at all (false: only recorded).
+    bool answering = true;
+    // Runs first for every line; true when it has answered the line itself.
+    std::function<bool(int client, const std::string& line)> before;
+
+    // Sends a line and remembers it for the client's "REPEAT".
+    void say(int client, const std::string& line);
+    // The "GAMES" line with the counts as they are now.
+    std::string gamesLine() const;
+    // "GAMES" to every open client now, and then every ms on the program's clock.
+    void sendGamesEvery(uint32_t ms);
+    void sendGamesToAll();
+    // The level a client searches; 0 while it does not.
+    int searching(int client) const;
+
+private:
+    void answer(int client, const std::string& line);
+
+    std::map<int, std::string> lastSaid_;
+    std::map<int, int> searching_;
+};
+
+} // namespace support
