@@ -1,4 +1,5 @@
 #include "highscore/HighscoreUpload.h"
+#include "common/ConnectErrorText.h"
 
 #include "common/Config.h"
 #include "common/Greeting.h"
@@ -160,14 +161,7 @@ void HighscoreUpload::ClientError(const platform::NetError& error)
 {
     const uint64_t upload = uploads_.current();
     closeConnection();
-    std::string text;
-    if (dynamic_cast<const platform::ConnectTimeout*>(&error))
-        text = LangText("ENoAnswerServer");
-    else if (dynamic_cast<const platform::SocketError*>(&error) || dynamic_cast<const platform::ConnectFailed*>(&error))
-        text = LangText("ENoConnServer");
-    else
-        text = LangText("EUnknown");
-    platform::MessageBox(BoxKind::Error, text, BoxButtons::Ok);
+    platform::MessageBox(BoxKind::Error, ConnectErrorText(error), BoxButtons::Ok);
     release(upload, true);
 }
 

@@ -31,6 +31,10 @@ FakeGameServer::FakeGameServer() : server_(new QTcpServer(this))
 
 FakeGameServer::~FakeGameServer()
 {
+    // The owner of the callbacks may already be half gone.
+    onLine = nullptr;
+    onConnect = nullptr;
+    onDisconnect = nullptr;
     for (auto& c : clients_)
         if (c->socket)
             c->socket->abort();
