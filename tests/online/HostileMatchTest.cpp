@@ -137,6 +137,16 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          Outcome::Ended},
         HostileMatchCase{"ResetDuringPlay", true, [](auto& t) { t.game.server.reset(0); }, Outcome::Ended},
+        HostileMatchCase{"LooseThenCloseStillWinsBeforeTheConnectionEnds", true,
+                         [](auto& t) {
+                             t.game.server.sendLine(0, "LOOSE");
+                             t.game.server.close(0);
+                         },
+                         Outcome::Ended,
+                         [](auto& t) {
+                             EXPECT_TRUE(t.whenStatus("You win!"));
+                             EXPECT_TRUE(t.whenStatus("Connection to the server lost."));
+                         }},
         HostileMatchCase{"LinesAfterTheMatchDrawRepeatInTheLobby", true,
                          [](auto& t) { t.serve({"QUIT"}); t.run(5000); t.serve({"HEIGHT 3", "LINES 2"}); },
                          Outcome::Lobby,

@@ -4,6 +4,7 @@
 // a match with its text, colour, place and wait.
 #include "MatchFixture.h"
 
+#include <QPainter>
 #include <QTest>
 
 namespace online_test {
@@ -337,6 +338,41 @@ TEST_F(MatchEnds, OnlyOneEndRunsAndLinesDuringItChangeNothing)
     EXPECT_EQ(lastSent(), online->LastSent);
 }
 
+TEST_F(MatchEnds, TheConnectionLostDuringTheWinsWaitEndsTheWindowOnceAndTheWinStops)
+{
+    toPlay();
+    gamesFlow = false;
+    serve({"GAMES 1"}); // the watchdog counts its 8 s from this line
+    run(5500);
+    watch();
+    serve({"LOOSE"});
+    ASSERT_TRUE(runUntil([this] { return mainWindow.shown > 0; }, 20000));
+    run(5000);
+    EXPECT_EQ(mainWindow.shown, 1);
+    EXPECT_TRUE(released());
+    EXPECT_TRUE(whenStatus("You win!"));
+    EXPECT_TRUE(whenStatus("Connection to the server lost."));
+    for (const Sample& s : timeline)
+        EXPECT_FALSE(s.lobbyShown) << "the win did not go on to the lobby";
+}
+
+TEST_F(MatchEnds, TheConnectionLostDuringTheCountStopsIt)
+{
+    writeSettings(kAllOn);
+    toStart();
+    gamesFlow = false;
+    serve({"GAMES 1"});
+    run(5000);
+    watch();
+    serve({"READY"});
+    ASSERT_TRUE(runUntil([this] { return mainWindow.shown > 0; }, 20000));
+    EXPECT_TRUE(released());
+    EXPECT_TRUE(whenStatus("Connection to the server lost."));
+    EXPECT_FALSE(whenStatus("1")) << "the count stopped";
+    EXPECT_EQ(count("GET FIELD YES"), 0u);
+    EXPECT_EQ(mainWindow.trackSwitches, 0);
+}
+
 TEST_F(MatchEnds, ALeaveConfirmedAfterTheMatchHasEndedLeavesNothing)
 {
     toPlay();
@@ -370,6 +406,79 @@ TEST_F(MatchEnds, YesToTheQuitPromptEndsTheProgramWithoutALine)
     run(100);
     EXPECT_EQ(withoutHeights(sentFrom(before)), std::vector<std::string>{});
     EXPECT_FALSE(online && online->ServiceClient && online->ServiceClient->Connected());
+}
+
+// ---- how it looks -----------------------------------------------------------------
+
+// Both windows where they stand on the screen, in one picture.
+void screenshotSideBySide(QWidget& left, QWidget& right, const std::string& name)
+{
+    const QRect all = left.frameGeometry().united(right.frameGeometry());
+    QPixmap canvas(all.size());
+    canvas.fill(QColor(0x40, 0x40, 0x40));
+    {
+        QPainter painter(&canvas);
+        for (QWidget* w : {&left, &right})
+            painter.drawPixmap(w->geometry().topLeft() - all.topLeft(), w->grab());
+    }
+    QLabel picture;
+    picture.setPixmap(canvas);
+    picture.resize(canvas.size());
+    support::screenshot(picture, name);
+}
+
+using MatchScreens = OnlineMatchTest;
+
+TEST_F(MatchScreens, StartingCountdownMirrorAndTheEndsThatReturnToTheLobby)
+{
+    writeSettings(kAllOn);
+    toStart();
+    support::screenshot(*online, "online-match-starting");
+    EXPECT_EQ(text(match().LabelOpponent), "bob");
+
+    // Each picture is taken while its text shows, inside the waits.
+    std::string wanted;
+    std::string shotName;
+    platform::Timer look(100);
+    look.OnTimer = [&] {
+        if (!wanted.empty() && online && status() == wanted && online->StatusLabel->isVisible()) {
+            support::screenshot(*online, shotName);
+            wanted.clear();
+        }
+    };
+    look.setEnabled(true);
+    const auto expectShot = [&](const std::string& text, const std::string& name) {
+        wanted = text;
+        shotName = name;
+    };
+
+    expectShot("4", "online-match-countdown");
+    serve({"READY"});
+    ASSERT_TRUE(runUntil([this] { return well().Timer1.enabled(); }, 8000));
+    EXPECT_TRUE(wanted.empty()) << "the count was looked at";
+
+    serve({"SEND FIELD", "FIELD STONES 0;19;1;19;2;19;3;19;0;18;1;18;2;18;3;18", "FIELD STONES 5;19;6;19;6;18;7;18"});
+    ASSERT_TRUE(match().OpponentsField());
+    screenshotSideBySide(*online, *match().OpponentsField(), "online-match-mirror-beside");
+
+    expectShot("Your opponent has left the match.", "online-match-end-opponent-left");
+    serve({"QUIT"});
+    ASSERT_TRUE(runUntil([this] { return online->Lobby.Shown(); }, 8000));
+    EXPECT_TRUE(wanted.empty());
+
+    click(online->Lobby.LevelButtons[2]);
+    expectShot("Connection lost.", "online-match-end-no-ready");
+    serve({"START 3;bob;4444"});
+    ASSERT_TRUE(runUntil([this] { return online->Lobby.Shown(); }, 25000));
+    EXPECT_TRUE(wanted.empty());
+
+    click(online->Lobby.LevelButtons[2]);
+    serve({"START 3;bob;4444", "READY"});
+    ASSERT_TRUE(runUntil([this] { return well().Timer1.enabled(); }, 8000));
+    gamesFlow = false;
+    expectShot("Connection to the server lost.", "online-match-end-connection-lost");
+    ASSERT_TRUE(runUntil([this] { return mainWindow.shown > 0; }, 20000));
+    EXPECT_TRUE(wanted.empty());
 }
 
 } // namespace
