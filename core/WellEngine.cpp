@@ -246,10 +246,14 @@ void WellEngine::HardDrop()
 
 void WellEngine::FillWell()
 {
+    // An end that came during a step has freed the fill: it stops there.
+    const uint64_t game = Game.current();
     LooseCount = 0;
     for (int i = 0; i < Rows; ++i) {
         LooseCount += Columns;
         Changed();
         platform::Delay(40);
+        if (!Game.still(game))
+            return;
     }
 }

@@ -89,7 +89,8 @@ protected:
     void Changed();
     void Repaint();
     Cell MakeCell(int row, int column, const std::string& bitmap);
-    // The end fill: twenty rows of "BlockLoose" from the bottom up.
+    // The end fill: twenty rows of "BlockLoose" from the bottom up; it stops
+    // after a step when the game has moved on meanwhile.
     void FillWell();
 
     // The game this engine plays: every new game and every end moves it on,

@@ -87,7 +87,7 @@ struct MatchControls::Widgets {
     bool statusOverWell = false;
 };
 
-MatchControls::MatchControls(QWidget& form, MatchSide& side, QPoint chatAt)
+MatchControls::MatchControls(QWidget& form, MatchSide& side, QPoint chatAt, bool statusLabel)
     : form_(form), side_(side), w_(std::make_unique<Widgets>(form))
 {
     Widgets& w = *w_;
@@ -131,9 +131,11 @@ MatchControls::MatchControls(QWidget& form, MatchSide& side, QPoint chatAt)
     w.chatLabel = look::makeLabel(w.panel3, "ChatLabel", {4, 0, ClientWidth - 8, ChatBarHeight}, 13,
                                   look::White, Qt::AlignLeft | Qt::AlignVCenter);
 
-    w.statusLabel = look::makeLabel(&form, "StatusLabel", {8, 168, 401, 225}, 40, look::White, Qt::AlignCenter);
-    w.statusLabel->setWordWrap(true);
-    w.statusLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (statusLabel) {
+        w.statusLabel = look::makeLabel(&form, "StatusLabel", {8, 168, 401, 225}, 40, look::White, Qt::AlignCenter);
+        w.statusLabel->setWordWrap(true);
+        w.statusLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     w.chatRecieve = look::makeLabel(&form, "ChatRecieve", {chatAt.x(), chatAt.y(), 273, 81}, 16, look::White);
     w.chatRecieve->setWordWrap(true);
     w.chatRecieve->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -203,19 +205,21 @@ void MatchControls::Sync()
 
     w.chatLabel->setText(platform::toQString(s.ChatLine));
 
-    w.statusLabel->setText(platform::toQString(s.StatusText));
-    setColor(w.statusLabel, s.StatusColor);
-    const QRect statusPlace = s.StatusOverWell ? QRect(BarWidth, 168, 10 * cs, 225) : QRect(8, 168, 401, 225);
-    if (w.statusLabel->geometry() != statusPlace)
-        w.statusLabel->setGeometry(statusPlace);
-    if (s.StatusVisible && (!w.statusLabel->isVisible() || s.StatusOverWell != w.statusOverWell)) {
-        w.statusLabel->show();
-        if (s.StatusOverWell)
-            w.statusLabel->raise();
-    } else if (!s.StatusVisible) {
-        w.statusLabel->hide();
+    if (w.statusLabel) {
+        w.statusLabel->setText(platform::toQString(s.StatusText));
+        setColor(w.statusLabel, s.StatusColor);
+        const QRect statusPlace = s.StatusOverWell ? QRect(BarWidth, 168, 10 * cs, 225) : QRect(8, 168, 401, 225);
+        if (w.statusLabel->geometry() != statusPlace)
+            w.statusLabel->setGeometry(statusPlace);
+        if (s.StatusVisible && (!w.statusLabel->isVisible() || s.StatusOverWell != w.statusOverWell)) {
+            w.statusLabel->show();
+            if (s.StatusOverWell)
+                w.statusLabel->raise();
+        } else if (!s.StatusVisible) {
+            w.statusLabel->hide();
+        }
+        w.statusOverWell = s.StatusOverWell;
     }
-    w.statusOverWell = s.StatusOverWell;
 
     w.chatRecieve->setText(platform::toQString(s.ChatRecieve));
     if (s.ChatToFront != w.chatToFront) {

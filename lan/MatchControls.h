@@ -24,8 +24,10 @@ public:
     static constexpr int BarWidth = 20;    // Panel2
     static constexpr int ChatBarHeight = 20; // Panel3
 
-    // chatAt: where ChatRecieve lies on the window.
-    MatchControls(QWidget& form, MatchSide& side, QPoint chatAt = QPoint(32, 32));
+    // chatAt: where ChatRecieve lies on the window. statusLabel: false when
+    // the window has a StatusLabel of its own and writes the match's texts
+    // there itself (the screen's status fields are then not drawn).
+    MatchControls(QWidget& form, MatchSide& side, QPoint chatAt = QPoint(32, 32), bool statusLabel = true);
     ~MatchControls();
 
     std::function<void()> OnMenuClick;

@@ -52,7 +52,11 @@ bool StartLevel(const std::string& line, int32_t& level)
 
 std::vector<int> StartSequence(const std::string& line, RandomSource& random)
 {
-    const std::string digits = Substring(27, 10000, line);
+    return PieceDigits(Substring(27, 10000, line), random);
+}
+
+std::vector<int> PieceDigits(const std::string& digits, RandomSource& random)
+{
     std::vector<int> sequence;
     sequence.reserve(digits.size());
     for (char c : digits)

@@ -20,6 +20,9 @@ bool StartLevel(const std::string& line, int32_t& level);
 // The sequence of a start line (positions 27 to 10000): "0"-"6" give those
 // types, any other character a type drawn at random.
 std::vector<int> StartSequence(const std::string& line, RandomSource& random);
+// One piece type per character: "0"-"6" give those types, any other
+// character a type drawn at random.
+std::vector<int> PieceDigits(const std::string& digits, RandomSource& random);
 // 2048 piece types drawn at random, as the host makes them.
 std::vector<int> NewSequence(RandomSource& random);
 

@@ -44,6 +44,9 @@ void MatchWell::NewGame(int32_t level)
 void MatchWell::StartPlay()
 {
     playing_ = true;
+    // Opponent lines going in now switch the timers on when they are done.
+    if (inserting_)
+        return;
     Timer1.setEnabled(true);
     Timer2.setEnabled(true);
 }

@@ -12,16 +12,19 @@
 #include "common/TextRoutines.h"
 #include "online/LevelLabel.h"
 #include "online/NewsBox.h"
+#include "online/OnlineMatch.h"
 #include "online/ServerLines.h"
 #include "online/WhosOnlineForm.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/Keys.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
 #include "platform/Text1252.h"
 #include "quilmar/Quilmar.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -77,12 +80,41 @@ TOnline::TOnline(const OnlineNeighbours& neighbours)
     ConnectTimer.setEnabled(true);
     ClientTimer.setEnabled(true);
     Timer4.setEnabled(true);
+
+    // While a match shows, the window sees every key before its controls
+    // and keeps it: none of them moves anything but the match. In the lobby
+    // and on the log-in panel a control that has the focus takes its keys.
+    keys_ = std::make_unique<platform::KeyPreview>(
+        this,
+        [this](int& key) {
+            if (Match && HasKeys())
+                Handle([&] { Match->FormKeyDown(key); });
+        },
+        [this](int& key) {
+            if (Match && HasKeys())
+                Handle([&] { Match->FormKeyUp(key); });
+        },
+        [this](int) { return Match && Match->PanelShown(); },
+        [this](char c) {
+            if (Match && HasKeys())
+                Handle([&] { Match->FormKeyPress(c); });
+        });
 }
 
 TOnline::~TOnline()
 {
+    keys_.reset();
+    Match.reset();
     if (currentOnlineWindow() == this)
         setCurrentOnlineWindow(nullptr);
+}
+
+bool TOnline::HasKeys() const
+{
+    if (Match && Match->PanelShown())
+        return true;
+    const QWidget* focus = QApplication::focusWidget();
+    return !focus || focus == this || focus->window() != this || !focus->isVisible();
 }
 
 void TOnline::wireTimer(platform::Timer& timer, void (TOnline::*handler)())
@@ -112,6 +144,7 @@ void TOnline::FormCreate()
     ShowFieldOn = settings.On(SettingsRecord::ShowField);
     AllowFieldOn = settings.On(SettingsRecord::AllowField);
     SpaceDropOn = true;
+    Match = std::make_unique<OnlineMatch>(*this);
 
     Lobby.Button10->setCaption(LangText("Cancel"));
     Lobby.Button11->setCaption(LangText("ONDisconnect"));

@@ -28,6 +28,9 @@
 class MainWindowLink;
 class QLabel;
 class TWhosOnline;
+namespace platform {
+class KeyPreview;
+}
 
 // The windows around the online window, given by the program's start.
 struct OnlineNeighbours {
@@ -95,6 +98,7 @@ public:
     void FormCloseQuery(bool& canClose);
 
     // ---- what the match uses ----------------------------------------------
+    // The online match (OnlineMatch.h), made by FormCreate.
     std::unique_ptr<OnlineMatchPart> Match;
     bool MatchStarted = false;
     bool OpponentReady = false;
@@ -145,6 +149,9 @@ private:
     void StartLine(const std::string& line);
     void WatchAfterClose();
     void DisconnectClient();
+    // Whether a key goes to the window's own handlers: every key while the
+    // match panels show, otherwise when no control that shows has the focus.
+    bool HasKeys() const;
 
     // The ends: begin one (false when one has begun), show its text, wait,
     // then the common tail unless another end or the tail came meanwhile.
@@ -160,6 +167,7 @@ private:
     bool ending_ = false;
     platform::Generation ends_;
     platform::ReleaseGate gate_;
+    std::unique_ptr<platform::KeyPreview> keys_;
 };
 
 // The main window's Online button: makes the online window and shows it.

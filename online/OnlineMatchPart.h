@@ -29,4 +29,11 @@ public:
     virtual bool RefusesClose() const = 0;
     // The window is shown again (after the registration window, say).
     virtual void FormShow() {}
+    // Keys that the window has: every key while the match panels show,
+    // otherwise those that no control of the window takes. Virtual-key
+    // codes; a key set to 0 goes no further. FormKeyPress gets a typed
+    // character (Windows-1252).
+    virtual void FormKeyDown(int& /*key*/) {}
+    virtual void FormKeyUp(int /*key*/) {}
+    virtual void FormKeyPress(char /*c*/) {}
 };

@@ -1,5 +1,6 @@
 #include "platform/Keys.h"
 #include "platform/Guard.h"
+#include "platform/Text1252.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -53,8 +54,9 @@ bool isGameKey(int key)
     }
 }
 
-KeyPreview::KeyPreview(QWidget* form, Handler keyDown, Handler keyUp, Keeps keeps)
-    : form_(form), keyDown_(std::move(keyDown)), keyUp_(std::move(keyUp)), keeps_(std::move(keeps))
+KeyPreview::KeyPreview(QWidget* form, Handler keyDown, Handler keyUp, Keeps keeps, Typed typed)
+    : form_(form), keyDown_(std::move(keyDown)), keyUp_(std::move(keyUp)), keeps_(std::move(keeps)),
+      typed_(std::move(typed))
 {
     qApp->installEventFilter(this);
 }
@@ -86,15 +88,26 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
     // can take it), but a hidden control gets no key.
     const bool hiddenControl = widget != form_ && !widget->isVisible();
     int key = virtualKey(keyEvent->key());
-    if (key == 0)
+    const std::string typed = typed_ && press ? from1252QString(keyEvent->text()) : std::string();
+    if (key == 0 && typed.empty())
         return hiddenControl;
     // Asked before the handler: a key that starts or ends the game is the
     // game's own all the same.
     const bool kept = keeps_ && keeps_(key);
-    Handler handler = press ? keyDown_ : keyUp_; // the handler may close the window
-    if (handler)
-        guarded([&] { handler(key); });
-    return kept || hiddenControl || key == 0;
+    bool swallowed = false;
+    if (key != 0) {
+        Handler handler = press ? keyDown_ : keyUp_; // the handler may close the window
+        if (handler)
+            guarded([&] { handler(key); });
+        swallowed = key == 0;
+    }
+    Typed typedHandler = typed_;
+    for (char c : typed) {
+        if (!form_)
+            break;
+        guarded([&] { typedHandler(c); });
+    }
+    return kept || hiddenControl || swallowed;
 }
 
 } // namespace platform

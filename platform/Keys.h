@@ -24,7 +24,11 @@ public:
     // game runs): such a key, pressed or released, reaches no control after
     // the handler, not even one that kept the focus while it was hidden.
     using Keeps = std::function<bool(int key)>;
-    KeyPreview(QWidget* form, Handler keyDown, Handler keyUp, Keeps keeps = {});
+    // The characters a press types (Windows-1252), after its key handler.
+    // A kept press types for the window only; so does a press without a
+    // key code whose keeps(0) holds.
+    using Typed = std::function<void(char c)>;
+    KeyPreview(QWidget* form, Handler keyDown, Handler keyUp, Keeps keeps = {}, Typed typed = {});
     ~KeyPreview() override;
 
 protected:
@@ -35,6 +39,7 @@ private:
     Handler keyDown_;
     Handler keyUp_;
     Keeps keeps_;
+    Typed typed_;
 };
 
 // The keys a falling-block well uses: the arrows, Space, Pause and P.

@@ -295,6 +295,40 @@ TEST_F(MatchWellTest, AnEndDuringALineLeavesTheWellAlone)
     EXPECT_TRUE(sentStartingWith("FIELD").empty());
 }
 
+TEST_F(MatchWellTest, PlayThatBeginsWhileLinesGoInWaitsForThemToFinish)
+{
+    well.PieceSequence = {};
+    well.NewGame(1);
+    platform::Timer begin(300);
+    bool timersOnWhileInserting = false;
+    begin.OnTimer = [&] {
+        begin.setEnabled(false);
+        well.StartPlay();
+        timersOnWhileInserting = well.Timer1.enabled() || well.Timer2.enabled();
+    };
+    begin.setEnabled(true);
+    well.LinesArrived(2); // before play: they go in at once, with the timers off
+    EXPECT_FALSE(timersOnWhileInserting) << "no Tick between the rows of a batch";
+    EXPECT_EQ(well.BlockCount(), 18);
+    EXPECT_TRUE(well.Timer1.enabled()) << "switched on once the lines are in";
+    EXPECT_TRUE(well.Timer2.enabled());
+}
+
+TEST_F(MatchWellTest, TheLoseFillStopsWhenAnEndTakesTheWellAwayMeanwhile)
+{
+    start(1, {});
+    platform::Timer end(100);
+    end.OnTimer = [&] {
+        end.setEnabled(false);
+        well.StopPlay();
+        well.FreeAllCells();
+    };
+    well.StopPlay();
+    end.setEnabled(true);
+    well.LoseFill();
+    EXPECT_EQ(well.LooseCount, 0) << "no row of the fill after the end";
+}
+
 TEST_F(MatchWellTest, AFloodOfLinesStaysWithinWhatTheWellKeeps)
 {
     start(1, {});

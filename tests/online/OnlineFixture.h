@@ -33,13 +33,14 @@ inline const std::vector<std::string> kDefaultSettings = {"1", "1", "1", "0", "1
 struct FakeMainWindow : MainWindowLink {
     int shown = 0;
     uint64_t shownAt = 0;
+    int trackSwitches = 0;
     QWidget widget;
     void ShowMainWindow() override
     {
         ++shown;
         shownAt = support::clock().now();
     }
-    void SwitchToInGameTrack() override {}
+    void SwitchToInGameTrack() override { ++trackSwitches; }
     QWidget* MainWindow() override { return &widget; }
 };
 
@@ -147,10 +148,13 @@ struct OnlineTest : ::testing::Test {
         bool loginShown = false;
         bool lobbyShown = false;
         bool visible = false;
+        int statusLeft = 0;
+        bool matchShown = false; // the match's panels
         bool same(const Sample& o) const
         {
             return status == o.status && color == o.color && pixels == o.pixels && statusShown == o.statusShown &&
-                   loginShown == o.loginShown && lobbyShown == o.lobbyShown && visible == o.visible;
+                   loginShown == o.loginShown && lobbyShown == o.lobbyShown && visible == o.visible &&
+                   statusLeft == o.statusLeft && matchShown == o.matchShown;
         }
     };
     std::vector<Sample> timeline;
@@ -174,6 +178,8 @@ struct OnlineTest : ::testing::Test {
         s.loginShown = online->LoginPanel->isVisible();
         s.lobbyShown = online->Lobby.Shown();
         s.visible = online->isVisible();
+        s.statusLeft = online->StatusLabel->x();
+        s.matchShown = online->Match && online->Match->PanelShown();
         if (timeline.empty() || !timeline.back().same(s))
             timeline.push_back(s);
     }

@@ -247,19 +247,6 @@ TEST_F(Lobby, AClickOnAWaitingCountSearchesItsLevelLikeTheLevelLabel)
     EXPECT_FALSE(online->Lobby.LevelButtons[3]->isEnabled());
 }
 
-TEST_F(Lobby, AStartWithoutAMatchEndsTheSearchAndLeavesItAtOnce)
-{
-    toLobby();
-    click(online->Lobby.LevelButtons[3]);
-    const size_t before = sent().size();
-    serve({"START 4;bob;0123456"});
-    ASSERT_TRUE(serverGot(before + 1));
-    EXPECT_EQ(lastSent(), "QUIT");
-    EXPECT_EQ(online->Lobby.SearchedLevel(), 0);
-    EXPECT_FALSE(online->Lobby.Button10->isVisible());
-    EXPECT_TRUE(online->Lobby.Shown());
-}
-
 TEST_F(Lobby, WhoAsksForTheListAndTheAnswerShowsItSorted)
 {
     game.playersOnline = {"bob", "Zed", "al", "cy"};

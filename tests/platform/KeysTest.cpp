@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -106,6 +107,35 @@ TEST(KeyPreviewKeeps, KeptKeysAndEveryKeyForAHiddenControlGoNoFurtherThanTheWind
         support::pressKey(form, qtKey);
     EXPECT_EQ(edit->keys, 2) << "a hidden control";
     EXPECT_EQ(seen, 7) << "the window saw every key with a code";
+}
+
+} // namespace
+
+namespace {
+
+TEST(KeyPreviewTyped, TypedCharactersFollowTheirKeyAndAKeptPressTypesForTheWindowOnly)
+{
+    QWidget form;
+    auto* edit = new CountingEdit(&form);
+    bool gameOn = true;
+    std::string order;
+    platform::KeyPreview preview{&form, [&](int& key) { order += "down" + std::to_string(key) + " "; }, {},
+                                 [&](int) { return gameOn; },
+                                 [&](char c) { order += std::string("typed ") + c + " "; }};
+    form.show();
+    QApplication::setActiveWindow(&form);
+    edit->setFocus();
+
+    QTest::keyClick(edit, Qt::Key_A, Qt::NoModifier);
+    QTest::keyClick(edit, Qt::Key_Exclam, Qt::NoModifier); // no key code: typed only
+    EXPECT_EQ(order, "down65 typed a typed ! ");
+    EXPECT_EQ(edit->text(), "") << "kept while the game runs";
+
+    gameOn = false;
+    order.clear();
+    QTest::keyClicks(edit, "b!");
+    EXPECT_EQ(order, "down66 typed b typed ! ");
+    EXPECT_EQ(edit->text(), "b!") << "not kept: the control gets them too";
 }
 
 } // namespace

@@ -51,6 +51,9 @@ void FakeGameServer::accept()
         auto client = std::make_unique<Client>();
         client->socket = socket;
         socket->setParent(this);
+        // Each line goes out at once: the virtual clock leaves the system no
+        // real time to wait for the peer's delayed acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         clients_.push_back(std::move(client));
         connect(socket, &QTcpSocket::readyRead, this, [this, index] { read(index); });
         connect(socket, &QTcpSocket::disconnected, this, [this, index] {

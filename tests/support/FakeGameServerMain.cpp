@@ -1,7 +1,8 @@
 // The scripted game server, to try the game by hand: it listens on
 // 127.0.0.1 (the port the system gives, printed at start), knows the
-// accounts alice/secret and bob/secret (carol is banned), and sends
-// "GAMES" every 4 s. Argument: the version it announces (default 100).
+// accounts alice/secret and bob/secret (carol is banned), sends "GAMES"
+// every 4 s, and pairs two players who search the same level for a match.
+// Argument: the version it announces (default 100).
 #include "tests/support/ScriptedGameServer.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     game.accounts["carol"] = {"secret", true};
     game.playersOnline = {"bob", "alice", "Zed", "carol"};
     game.waiting = {0, 2, 0, 1, 0, 0, 0, 0, 3};
+    game.pairing = true;
     game.server.onConnect = [&game](int client) {
         std::printf("client %d connected\n", client);
         std::fflush(stdout);

@@ -2,6 +2,8 @@
 
 #include "tolvex/Tolvex.h"
 
+#include <random>
+
 namespace support {
 
 ScriptedGameServer::ScriptedGameServer(int32_t version)
@@ -10,10 +12,17 @@ ScriptedGameServer::ScriptedGameServer(int32_t version)
     server.onLine = [this](int client, const std::string& line) {
         if (before && before(client, line))
             return;
+        if (pairing && passOn(client, line))
+            return;
         if (answering)
             answer(client, line);
     };
     server.onDisconnect = [this](int client) {
+        const int other = opponent(client);
+        if (other >= 0) {
+            unpair(client);
+            say(other, "QUIT");
+        }
         if (searching_.erase(client) != 0)
             sendGamesToAll();
     };
@@ -82,13 +91,17 @@ void ScriptedGameServer::answer(int client, const std::string& line)
             say(client, "LOGIN INCORRECT");
         else if (account->second.banned)
             say(client, "USER BANNED");
-        else
+        else {
+            names_[client] = name;
             say(client, "LOGIN CORRECT");
+        }
     } else if (line.rfind("SEARCH ", 0) == 0) {
         const std::string level = line.substr(7);
         if (level.size() == 1 && level[0] >= '1' && level[0] <= '9') {
             searching_[client] = level[0] - '0';
             sendGamesToAll();
+            if (pairing)
+                pairSearchers(level[0] - '0');
         }
     } else if (line == "STOP SEARCH") {
         if (searching_.erase(client) != 0)
@@ -102,6 +115,73 @@ void ScriptedGameServer::answer(int client, const std::string& line)
         auto last = lastSaid_.find(client);
         if (last != lastSaid_.end())
             server.sendLine(client, last->second);
+    }
+}
+
+} // namespace support
+
+namespace support {
+
+int ScriptedGameServer::opponent(int client) const
+{
+    auto it = pairs_.find(client);
+    return it == pairs_.end() ? -1 : it->second;
+}
+
+void ScriptedGameServer::pairSearchers(int level)
+{
+    std::vector<int> waiting;
+    for (const auto& [client, searched] : searching_)
+        if (searched == level && opponent(client) < 0 && server.isOpen(client))
+            waiting.push_back(client);
+    if (waiting.size() < 2)
+        return;
+    const int a = waiting[0], b = waiting[1];
+    searching_.erase(a);
+    searching_.erase(b);
+    pairs_[a] = b;
+    pairs_[b] = a;
+    ready_.erase(a);
+    ready_.erase(b);
+    std::string digits = pieceDigits;
+    if (digits.empty()) {
+        std::mt19937 random {std::random_device {}()};
+        for (int i = 0; i < 2048; ++i)
+            digits += char('0' + random() % 7);
+    }
+    const std::string start = "START " + std::to_string(level) + ";";
+    say(a, start + names_[b] + ";" + digits);
+    say(b, start + names_[a] + ";" + digits);
+    sendGamesToAll();
+}
+
+bool ScriptedGameServer::passOn(int client, const std::string& line)
+{
+    const int other = opponent(client);
+    if (other < 0 || line == "REPEAT")
+        return false;
+    if (line == "READY") {
+        ready_.insert(client);
+        if (ready_.count(other) != 0) {
+            say(client, "READY");
+            say(other, "READY");
+        }
+        return true;
+    }
+    say(other, line);
+    if (line.rfind("QUIT", 0) == 0 || line.rfind("LOOSE", 0) == 0)
+        unpair(client);
+    return true;
+}
+
+void ScriptedGameServer::unpair(int client)
+{
+    const int other = opponent(client);
+    pairs_.erase(client);
+    ready_.erase(client);
+    if (other >= 0) {
+        pairs_.erase(other);
+        ready_.erase(other);
     }
 }
 

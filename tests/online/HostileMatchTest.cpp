@@ -1,0 +1,171 @@
+// A server that passes on what no opponent's game sends during a match:
+// the program stays alive, shows no box, keeps every number inside the
+// well, and the window always plays on, returns to its lobby or ends.
+#include "MatchFixture.h"
+
+namespace online_test {
+namespace {
+
+enum class Outcome { Playing, Lobby, Ended };
+
+struct HostileMatchCase {
+    const char* name;
+    bool play; // the count has run
+    std::function<void(OnlineMatchTest&)> act;
+    Outcome outcome;
+    std::function<void(OnlineMatchTest&)> check = [](OnlineMatchTest&) {};
+};
+
+void PrintTo(const HostileMatchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HostileMatch : public OnlineMatchTest, public ::testing::WithParamInterface<HostileMatchCase> {};
+
+TEST_P(HostileMatch, StaysWithinTheWellAndReachesAnEndOrPlaysOn)
+{
+    writeSettings(kAllOn);
+    GetParam().play ? toPlay() : toStart();
+    watch();
+    GetParam().act(*this);
+    switch (GetParam().outcome) {
+    case Outcome::Playing:
+        run(3000);
+        ASSERT_TRUE(online);
+        EXPECT_TRUE(match().PanelShown());
+        EXPECT_TRUE(well().Timer2.enabled());
+        break;
+    case Outcome::Lobby:
+        ASSERT_TRUE(runUntil([this] { return online && online->Lobby.Shown(); }, 30000));
+        EXPECT_FALSE(match().PanelShown());
+        break;
+    case Outcome::Ended:
+        ASSERT_TRUE(runUntil([this] { return mainWindow.shown > 0; }, 30000));
+        run(1000);
+        EXPECT_EQ(mainWindow.shown, 1);
+        EXPECT_TRUE(released());
+        break;
+    }
+    EXPECT_FALSE(platform::applicationTerminated());
+    EXPECT_TRUE(support::dialogs().boxes().empty());
+    if (online) {
+        EXPECT_LE(well().BlockCount(), (MatchWell::Rows + MatchWell::RowsKeptAbove) * MatchWell::Columns + 4);
+        EXPECT_GE(match().Screen.GegnerHeight, 0);
+        EXPECT_LE(match().Screen.GegnerHeight, 600);
+    }
+    GetParam().check(*this);
+}
+
+std::string fieldStones(int pairs)
+{
+    std::string line = "FIELD STONES ";
+    for (int i = 0; i < pairs; ++i)
+        line += std::to_string(i % 10) + ";" + std::to_string(19 - i % 20) + ";";
+    return line;
+}
+
+size_t mirrorCells(OnlineMatchTest& t)
+{
+    return t.match().OpponentsField() ? t.match().OpponentsField()->Cells.Cells.size() : 0;
+}
+
+// How often the count began: the times "5" came up.
+int countsBegun(const OnlineMatchTest& t)
+{
+    int n = 0;
+    std::string before;
+    for (const auto& s : t.timeline) {
+        n += s.status == "5" && before != "5";
+        before = s.status;
+    }
+    return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Online, HostileMatch,
+    ::testing::Values(
+        HostileMatchCase{"ReadyTwiceCountsOnce", false, [](auto& t) { t.serve({"READY", "READY", "READY"}); },
+                         Outcome::Playing,
+                         [](auto& t) {
+                             EXPECT_EQ(countsBegun(t), 1);
+                             EXPECT_EQ(t.count("GET FIELD YES"), 1u);
+                             EXPECT_EQ(t.mainWindow.trackSwitches, 1);
+                         }},
+        HostileMatchCase{"HeightFarBeyondTheWell", true, [](auto& t) { t.serve({"HEIGHT 999999999"}); },
+                         Outcome::Playing, [](auto& t) { EXPECT_EQ(t.match().Screen.GegnerHeight, 600); }},
+        HostileMatchCase{"HeightFarAboveTheWell", true, [](auto& t) { t.serve({"HEIGHT -99999999"}); },
+                         Outcome::Playing, [](auto& t) { EXPECT_EQ(t.match().Screen.GegnerHeight, 0); }},
+        HostileMatchCase{"FieldStonesWith2000PairsFillTheMirrorNoFurtherThanItsCap", true,
+                         [](auto& t) {
+                             t.serve({"SEND FIELD"});
+                             for (int i = 0; i < 4; ++i)
+                                 t.serve({fieldStones(2000)});
+                         },
+                         Outcome::Playing,
+                         [](auto& t) {
+                             EXPECT_GT(mirrorCells(t), 200u);
+                             EXPECT_LE(mirrorCells(t), OpponentWell::MaxCells);
+                         }},
+        HostileMatchCase{"FieldStonesOutsideTheWellAreDroppedWhole", true,
+                         [](auto& t) {
+                             t.serve({"SEND FIELD", "FIELD STONES 1;19;10;5", "FIELD STONES 1;19;3;20",
+                                      "FIELD STONES 1;19;3;-41", "FIELD STONES 1;19;x;2", "FIELD STONES 2;-40"});
+                         },
+                         Outcome::Playing,
+                         [](auto& t) {
+                             ASSERT_EQ(mirrorCells(t), 1u) << "only the cell 40 rows above the top";
+                             EXPECT_EQ(t.match().OpponentsField()->Cells.Cells[0].Top, -1200);
+                         }},
+        HostileMatchCase{"FieldLinekillWithARowTwiceAndRowsOutOfOrder", true,
+                         [](auto& t) {
+                             t.serve({"SEND FIELD", "FIELD STONES 1;19;2;18;3;17", "FIELD LINEKILL 19;19;17",
+                                      "FIELD LINEKILL 20", "FIELD LINE x"});
+                         },
+                         Outcome::Playing, [](auto& t) { EXPECT_LE(mirrorCells(t), 3u); }},
+        HostileMatchCase{"ATorrentOfOpponentLines", true,
+                         [](auto& t) {
+                             for (int i = 0; i < 12; ++i)
+                                 t.game.server.sendLine(0, "LINES 9");
+                             t.run(60000);
+                         },
+                         Outcome::Lobby, [](auto& t) { EXPECT_EQ(t.count("LOOSE"), 1u) << "buried: the own loss"; }},
+        HostileMatchCase{"CloseDuringTheCount", false,
+                         [](auto& t) {
+                             t.game.server.sendLine(0, "READY");
+                             t.game.server.close(0);
+                         },
+                         Outcome::Ended},
+        HostileMatchCase{"ResetDuringPlay", true, [](auto& t) { t.game.server.reset(0); }, Outcome::Ended},
+        HostileMatchCase{"LooseThenCloseStillWinsBeforeTheConnectionEnds", true,
+                         [](auto& t) {
+                             t.game.server.sendLine(0, "LOOSE");
+                             t.game.server.close(0);
+                         },
+                         Outcome::Ended,
+                         [](auto& t) {
+                             EXPECT_TRUE(t.whenStatus("You win!"));
+                             EXPECT_TRUE(t.whenStatus("Connection to the server lost."));
+                         }},
+        HostileMatchCase{"LinesAfterTheMatchDrawRepeatInTheLobby", true,
+                         [](auto& t) { t.serve({"QUIT"}); t.run(5000); t.serve({"HEIGHT 3", "LINES 2"}); },
+                         Outcome::Lobby,
+                         [](auto& t) {
+                             EXPECT_EQ(t.lastSent(), "REPEAT");
+                             EXPECT_EQ(t.count("REPEAT"), 1u) << "never twice in a row";
+                         }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using HostileStart = OnlineMatchTest;
+
+TEST_F(HostileStart, AnEndlessNameShowsWhatTheLineHolds)
+{
+    toStart("START 3;" + std::string(5000, 'n') + ";4444");
+    EXPECT_EQ(text(match().LabelOpponent).size(), 992u) << "positions 7 to 1000, less the level and its \";\"";
+    EXPECT_TRUE(match().Well.PieceSequence.empty()) << "the digits lay beyond position 1000";
+    serve({"CHAT hello"});
+    EXPECT_EQ(match().Screen.ChatRecieve.substr(0, 3), "nnn");
+}
+
+} // namespace
+} // namespace online_test
