@@ -272,6 +272,16 @@ void OnlineMatch::ShowStatus(const std::string& text, QRgb color, bool overWell)
         label->raise();
 }
 
+void OnlineMatch::ShowThenReturn(uint64_t token, const std::string& text, QRgb color, bool overWell, uint32_t waitMs)
+{
+    ShowStatus(text, color, overWell);
+    platform::Delay(waitMs);
+    // Another end, or the window's own end, came during the wait.
+    if (!match_.still(token) || online_.Ending())
+        return;
+    ReturnToLobby();
+}
+
 void OnlineMatch::EndGame()
 {
     if (!BeginEnd())
@@ -284,11 +294,7 @@ void OnlineMatch::EndGame()
     Well.LoseFill();
     if (!match_.still(token))
         return;
-    ShowStatus(LangText("Loose"), Red, true);
-    platform::Delay(3000);
-    if (!match_.still(token) || online_.Ending())
-        return;
-    ReturnToLobby();
+    ShowThenReturn(token, LangText("Loose"), Red, true, 3000);
 }
 
 void OnlineMatch::OpponentLost()
@@ -300,11 +306,7 @@ void OnlineMatch::OpponentLost()
     Screen.GegnerHeight = 0;
     Changed();
     Well.Sounds.play("Levelup");
-    ShowStatus(LangText("Win"), Green, true);
-    platform::Delay(4000);
-    if (!match_.still(token) || online_.Ending())
-        return;
-    ReturnToLobby();
+    ShowThenReturn(token, LangText("Win"), Green, true, 4000);
 }
 
 void OnlineMatch::OpponentLeft()
@@ -315,11 +317,7 @@ void OnlineMatch::OpponentLeft()
     Screen.PanelsVisible = false;
     Well.FreeAllCells();
     Changed();
-    ShowStatus(LangText("MPQuit"), White, false);
-    platform::Delay(4000);
-    if (!match_.still(token) || online_.Ending())
-        return;
-    ReturnToLobby();
+    ShowThenReturn(token, LangText("MPQuit"), White, false, 4000);
 }
 
 void OnlineMatch::StartTimerTimer()
@@ -333,11 +331,7 @@ void OnlineMatch::StartTimerTimer()
     Screen.PanelsVisible = false;
     Well.FreeAllCells();
     Changed();
-    ShowStatus(LangText("NGConnTerminated"), Red, false);
-    platform::Delay(4000);
-    if (!match_.still(token) || online_.Ending())
-        return;
-    ReturnToLobby();
+    ShowThenReturn(token, LangText("NGConnTerminated"), Red, false, 4000);
 }
 
 void OnlineMatch::MenuButtonClick()

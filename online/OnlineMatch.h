@@ -82,6 +82,8 @@ private:
     void run(const std::function<void()>& handler);
     bool BeginEnd();
     void ShowStatus(const std::string& text, QRgb color, bool overWell);
+    // An end's text for waitMs, then the lobby unless the match moved on.
+    void ShowThenReturn(uint64_t token, const std::string& text, QRgb color, bool overWell, uint32_t waitMs);
     void ReleaseOpponentsField();
     // The match's screen goes and the lobby comes back.
     void ReturnToLobby();

@@ -4,8 +4,8 @@
 // line entering the other well, heights, chat both ways, the mirrors, and
 // the loss that is the other side's win.
 #include "tests/lan/LanFixture.h"
+#include "tests/lan/WellCellSets.h"
 
-#include <set>
 
 namespace {
 
@@ -24,22 +24,6 @@ struct WholeMatch : LanTest {
         for (int c = from; c < column; ++c)
             support::pressKey(w, Qt::Key_Right);
         support::pressKey(w, Qt::Key_Space);
-    }
-
-    static std::set<std::pair<int, int>> settled(const MatchWell& well)
-    {
-        std::set<std::pair<int, int>> out;
-        const int count = well.PieceFalling ? well.SettledCount() : well.BlockCount();
-        for (int n = 0; n < count; ++n)
-            out.insert({well.ColumnOf(well.Cells[size_t(n)]), well.RowOf(well.Cells[size_t(n)])});
-        return out;
-    }
-    static std::set<std::pair<int, int>> mirrored(const TOpponentsField& field)
-    {
-        std::set<std::pair<int, int>> out;
-        for (const Cell& c : field.Cells.Cells)
-            out.insert({c.Left / 30, c.Top / 30});
-        return out;
     }
 };
 
@@ -105,8 +89,8 @@ TEST_F(WholeMatch, FromTheLobbyThroughAttackAndChatToTheLossThatIsTheOtherSidesW
     EXPECT_LT(h.Match.Screen.GegnerHeight, 600);
 
     // The mirrors show the other's settled cells.
-    ASSERT_TRUE(waitFor([&] { return mirrored(*h.OpponentsField()) == settled(g.Match.Well); }, 3000));
-    ASSERT_TRUE(waitFor([&] { return mirrored(*g.OpponentsField()) == settled(h.Match.Well); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return match_test::mirrored(*h.OpponentsField()) == match_test::settled(g.Match.Well); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return match_test::mirrored(*g.OpponentsField()) == match_test::settled(h.Match.Well); }, 3000));
 
     // Chat both ways.
     QTest::keyClicks(&g, "hi there");

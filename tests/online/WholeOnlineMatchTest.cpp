@@ -4,9 +4,9 @@
 // "LINES 1" through the server into the other well, chat goes across, each
 // side mirrors the other's well, and a loss returns both to the lobby.
 #include "MatchFixture.h"
+#include "tests/lan/WellCellSets.h"
 
 #include <QTest>
-#include <set>
 
 namespace online_test {
 namespace {
@@ -33,22 +33,6 @@ struct WholeOnlineMatch : OnlineMatchTest {
     }
 
     static OnlineMatch& matchOf(TOnline& window) { return static_cast<OnlineMatch&>(*window.Match); }
-
-    static std::set<std::pair<int, int>> settled(const MatchWell& well)
-    {
-        std::set<std::pair<int, int>> out;
-        const int count = well.PieceFalling ? well.SettledCount() : well.BlockCount();
-        for (int n = 0; n < count; ++n)
-            out.insert({well.ColumnOf(well.Cells[size_t(n)]), well.RowOf(well.Cells[size_t(n)])});
-        return out;
-    }
-    static std::set<std::pair<int, int>> mirrored(const TOpponentsField& field)
-    {
-        std::set<std::pair<int, int>> out;
-        for (const Cell& c : field.Cells.Cells)
-            out.insert({c.Left / 30, c.Top / 30});
-        return out;
-    }
 };
 
 TEST_F(WholeOnlineMatch, FromTheLobbyThroughAttackChatAndMirrorsToTheLossThatReturnsBothToTheLobby)
@@ -100,8 +84,8 @@ TEST_F(WholeOnlineMatch, FromTheLobbyThroughAttackChatAndMirrorsToTheLossThatRet
             EXPECT_TRUE(line != "Level?" && line.rfind("We are", 0) != 0) << line;
 
     // Each mirror shows the other's settled cells; heights go across.
-    ASSERT_TRUE(runUntil([&] { return mirrored(*mb.OpponentsField()) == settled(ma.Well); }, 5000));
-    ASSERT_TRUE(runUntil([&] { return mirrored(*ma.OpponentsField()) == settled(mb.Well); }, 5000));
+    ASSERT_TRUE(runUntil([&] { return match_test::mirrored(*mb.OpponentsField()) == match_test::settled(ma.Well); }, 5000));
+    ASSERT_TRUE(runUntil([&] { return match_test::mirrored(*ma.OpponentsField()) == match_test::settled(mb.Well); }, 5000));
     ASSERT_TRUE(runUntil([&] {
         return ma.Screen.GegnerHeight == mb.Well.Height() * 30 && mb.Screen.GegnerHeight == ma.Well.Height() * 30;
     }, 5000));
