@@ -7,6 +7,28 @@
 #include <algorithm>
 
 namespace platform {
+namespace {
+
+// Bytes from where the audio starts enough for the encoder's first frame
+// and the header of the frame after it.
+constexpr qint64 kFirstFramesBytes = 8192;
+
+std::string_view view(const QByteArray& bytes)
+{
+    return std::string_view(bytes.constData(), size_t(bytes.size()));
+}
+
+// The length that the encoder wrote into the file's head: the program's own
+// tracks carry it, and the start then reads a few kilobytes, not the track.
+std::optional<uint32_t> headerLength(QFile& file)
+{
+    const size_t start = audioStart(view(file.read(10)));
+    if (qint64(start) >= file.size() || !file.seek(qint64(start)))
+        return std::nullopt;
+    return encoderTrackLengthMs(view(file.read(kFirstFramesBytes)));
+}
+
+} // namespace
 
 SilentMusicPlayer::SilentMusicPlayer() : end_(0)
 {
@@ -19,8 +41,12 @@ void SilentMusicPlayer::open()
     QFile file(pathToQString(fileName));
     if (!file.open(QIODevice::ReadOnly))
         throw MediaError("Cannot open the music file \"" + text1252FromPath(fileName) + "\": file not found.");
-    const QByteArray bytes = file.readAll();
-    const std::optional<uint32_t> length = trackLengthMs(std::string_view(bytes.constData(), size_t(bytes.size())));
+    std::optional<uint32_t> length = headerLength(file);
+    if (!length) {
+        file.seek(0);
+        const QByteArray bytes = file.readAll();
+        length = trackLengthMs(view(bytes));
+    }
     if (!length)
         throw MediaError("Cannot open the music file \"" + text1252FromPath(fileName) + "\": no audio in it.");
     length_ = *length;

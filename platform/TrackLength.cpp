@@ -6,6 +6,12 @@
 namespace platform {
 namespace {
 
+uint32_t be32(std::string_view b, size_t at)
+{
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8
+        | uint32_t(uint8_t(b[at + 3]));
+}
+
 uint32_t le32(std::string_view b, size_t at)
 {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16
@@ -76,32 +82,50 @@ std::optional<Frame> frameAt(std::string_view b, size_t at)
 }
 
 // The encoder's own first frame ("Xing" or "Info") holds no sound; a LAME
-// tag in it gives the silent samples the encoder added at both ends.
-bool infoFrame(std::string_view b, size_t at, const Frame& frame, uint32_t& addedSamples)
+// tag in it gives the silent samples the encoder added at both ends, and
+// its count of the frames that follow it when the encoder wrote one.
+struct EncoderFrame {
+    uint32_t addedSamples = 0;
+    std::optional<uint32_t> frames;
+};
+
+std::optional<EncoderFrame> infoFrame(std::string_view b, size_t at, const Frame& frame)
 {
     const bool mpeg1 = frame.samples == 1152 && frame.rate >= 32000;
     const bool mono = (uint8_t(b[at + 3]) >> 6) == 3;
     const size_t tag = at + 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
-    if (tag + 4 > b.size() || (b.substr(tag, 4) != "Xing" && b.substr(tag, 4) != "Info"))
-        return false;
-    addedSamples = 0;
+    if (tag + 8 > b.size() || (b.substr(tag, 4) != "Xing" && b.substr(tag, 4) != "Info"))
+        return std::nullopt;
+    EncoderFrame info;
+    if ((be32(b, tag + 4) & 1) && tag + 12 <= b.size())
+        info.frames = be32(b, tag + 8);
     if (tag + 144 <= b.size() && b.substr(tag + 120, 4) == "LAME") {
         const uint8_t* d = reinterpret_cast<const uint8_t*>(b.data() + tag + 141);
-        addedSamples = (uint32_t(d[0]) << 4 | d[1] >> 4) + (uint32_t(d[1] & 0x0F) << 8 | d[2]);
+        info.addedSamples = (uint32_t(d[0]) << 4 | d[1] >> 4) + (uint32_t(d[1] & 0x0F) << 8 | d[2]);
     }
-    return true;
+    return info;
+}
+
+// Where the first frame may start: after an ID3v2 tag in front, whose size
+// is given in seven-bit bytes.
+size_t id3TagEnd(std::string_view b)
+{
+    if (b.size() < 10 || b.substr(0, 3) != "ID3")
+        return 0;
+    uint32_t size = 0;
+    for (size_t i = 6; i < 10; ++i)
+        size = size << 7 | (uint8_t(b[i]) & 0x7F);
+    return 10 + size_t(size) + ((uint8_t(b[5]) & 0x10) ? 10 : 0);
+}
+
+uint32_t milliseconds(uint64_t samples, uint32_t rate)
+{
+    return uint32_t(std::min<uint64_t>((samples * 1000 + rate / 2) / rate, UINT32_MAX));
 }
 
 std::optional<uint32_t> mpegLength(std::string_view b)
 {
-    size_t at = 0;
-    // An ID3v2 tag in front: its size is given in seven-bit bytes.
-    if (b.size() >= 10 && b.substr(0, 3) == "ID3") {
-        uint32_t size = 0;
-        for (size_t i = 6; i < 10; ++i)
-            size = size << 7 | (uint8_t(b[i]) & 0x7F);
-        at = 10 + size + ((uint8_t(b[5]) & 0x10) ? 10 : 0);
-    }
+    size_t at = id3TagEnd(b);
     uint64_t samples = 0;
     uint32_t frames = 0, rate = 0, addedSamples = 0;
     while (at + 4 <= b.size()) {
@@ -115,9 +139,12 @@ std::optional<uint32_t> mpegLength(std::string_view b)
             ++at; // something else: look for the next frame
             continue;
         }
-        if (frames == 0 && samples == 0 && infoFrame(b, at, *frame, addedSamples)) {
-            at = next;
-            continue;
+        if (frames == 0 && samples == 0) {
+            if (const std::optional<EncoderFrame> info = infoFrame(b, at, *frame)) {
+                addedSamples = info->addedSamples;
+                at = next;
+                continue;
+            }
         }
         samples += frame->samples;
         rate = frame->rate;
@@ -127,7 +154,7 @@ std::optional<uint32_t> mpegLength(std::string_view b)
     if (frames == 0)
         return std::nullopt;
     samples -= std::min<uint64_t>(samples, addedSamples);
-    return uint32_t((samples * 1000 + rate / 2) / rate);
+    return milliseconds(samples, rate);
 }
 
 } // namespace
@@ -137,6 +164,30 @@ std::optional<uint32_t> trackLengthMs(std::string_view bytes)
     if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE")
         return wavLength(bytes);
     return mpegLength(bytes);
+}
+
+size_t audioStart(std::string_view head)
+{
+    return id3TagEnd(head);
+}
+
+std::optional<uint32_t> encoderTrackLengthMs(std::string_view fromAudioStart)
+{
+    const std::optional<Frame> frame = frameAt(fromAudioStart, 0);
+    // Only a frame that another one follows: a header-like pair of bytes
+    // at the start proves nothing.
+    if (!frame || !frameAt(fromAudioStart, frame->bytes))
+        return std::nullopt;
+    const std::optional<EncoderFrame> info = infoFrame(fromAudioStart, 0, *frame);
+    if (!info || !info->frames || *info->frames == 0)
+        return std::nullopt;
+    uint64_t samples = uint64_t(*info->frames) * frame->samples;
+    samples -= std::min<uint64_t>(samples, info->addedSamples);
+    // A count beyond a day is no track's: the frames themselves decide.
+    constexpr uint64_t kDayMs = 24ull * 3600 * 1000;
+    if (samples * 1000 / frame->rate > kDayMs)
+        return std::nullopt;
+    return milliseconds(samples, frame->rate);
 }
 
 } // namespace platform

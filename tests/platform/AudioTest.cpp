@@ -279,4 +279,58 @@ TEST(TrackLength, HostileHeadersGiveNoLengthOrABoundedOne)
     }
 }
 
+
+// What the head of an MP3 tells: the encoder's frame count, read from the
+// first frames alone, gives the time that walking every frame gives.
+std::optional<uint32_t> byTheHead(const std::string& bytes)
+{
+    return platform::encoderTrackLengthMs(std::string_view(bytes).substr(platform::audioStart(bytes)));
+}
+
+TEST(TrackLength, TheEncodersCountGivesTheTimeOfTheWholeWalk)
+{
+    const std::string music = std::string(BRIMFALL_SOURCE_DIR) + "/data/music/";
+    for (const std::string& file : {std::string(PLATFORM_FIXTURES) + "/short.mp3", music + "The Game.mp3",
+                                    music + "Electro Mood.mp3", music + "Stomra Theme.mp3"}) {
+        SCOPED_TRACE(file);
+        const std::string bytes = fileBytes(file);
+        const std::optional<uint32_t> head = byTheHead(bytes.substr(0, platform::audioStart(bytes) + 8192));
+        ASSERT_TRUE(head.has_value());
+        EXPECT_EQ(*head, *platform::trackLengthMs(bytes));
+    }
+}
+
+TEST(TrackLength, AHeadWithoutACountLeavesTheWalkToDoIt)
+{
+    const std::string mp3 = fileBytes(std::string(PLATFORM_FIXTURES) + "/short.mp3");
+    ASSERT_EQ(mp3.substr(21, 4), "Info");
+    const uint32_t whole = *platform::trackLengthMs(mp3);
+
+    std::string noCountFlag = mp3;
+    noCountFlag[21 + 7] = char(noCountFlag[21 + 7] & ~1);
+    std::string noEncoderFrame = mp3;
+    noEncoderFrame.replace(21, 4, "Junk");
+    std::string hugeCount = mp3;
+    hugeCount.replace(21 + 8, 4, "\xFF\xFF\xFF\xFF");
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::optional<uint32_t> head;
+    } cases[] = {
+        {"no count in the encoder's frame", noCountFlag, std::nullopt},
+        {"no encoder's frame", noEncoderFrame, std::nullopt},
+        {"the first frame without the header of the next", mp3.substr(0, 210), std::nullopt},
+        {"a few bytes", mp3.substr(0, 3), std::nullopt},
+        {"a count far beyond any track", hugeCount, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(byTheHead(c.bytes), c.head);
+    }
+    // The walk still finds the time of the frames that are there.
+    EXPECT_EQ(platform::trackLengthMs(noCountFlag), whole);
+    EXPECT_EQ(platform::trackLengthMs(hugeCount), whole);
+}
+
 } // namespace
