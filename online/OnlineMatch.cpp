@@ -347,9 +347,6 @@ void OnlineMatch::MenuButtonClick()
         if (!match_.still(token) || online_.Ending() || !BeginEnd())
             return;
         SendLine(kQuitLine);
-        ReleaseOpponentsField();
-        Screen.PanelsVisible = false;
-        Well.FreeAllCells();
         ReturnToLobby();
     });
 }

@@ -106,18 +106,6 @@ std::optional<EncoderFrame> infoFrame(std::string_view b, size_t at, const Frame
     return info;
 }
 
-// Where the first frame may start: after an ID3v2 tag in front, whose size
-// is given in seven-bit bytes.
-size_t id3TagEnd(std::string_view b)
-{
-    if (b.size() < 10 || b.substr(0, 3) != "ID3")
-        return 0;
-    uint32_t size = 0;
-    for (size_t i = 6; i < 10; ++i)
-        size = size << 7 | (uint8_t(b[i]) & 0x7F);
-    return 10 + size_t(size) + ((uint8_t(b[5]) & 0x10) ? 10 : 0);
-}
-
 uint32_t milliseconds(uint64_t samples, uint32_t rate)
 {
     return uint32_t(std::min<uint64_t>((samples * 1000 + rate / 2) / rate, UINT32_MAX));
@@ -125,7 +113,7 @@ uint32_t milliseconds(uint64_t samples, uint32_t rate)
 
 std::optional<uint32_t> mpegLength(std::string_view b)
 {
-    size_t at = id3TagEnd(b);
+    size_t at = audioStart(b);
     uint64_t samples = 0;
     uint32_t frames = 0, rate = 0, addedSamples = 0;
     while (at + 4 <= b.size()) {
@@ -166,9 +154,15 @@ std::optional<uint32_t> trackLengthMs(std::string_view bytes)
     return mpegLength(bytes);
 }
 
+// After an ID3v2 tag in front, whose size is given in seven-bit bytes.
 size_t audioStart(std::string_view head)
 {
-    return id3TagEnd(head);
+    if (head.size() < 10 || head.substr(0, 3) != "ID3")
+        return 0;
+    uint32_t size = 0;
+    for (size_t i = 6; i < 10; ++i)
+        size = size << 7 | (uint8_t(head[i]) & 0x7F);
+    return 10 + size_t(size) + ((uint8_t(head[5]) & 0x10) ? 10 : 0);
 }
 
 std::optional<uint32_t> encoderTrackLengthMs(std::string_view fromAudioStart)
