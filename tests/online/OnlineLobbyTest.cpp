@@ -177,6 +177,19 @@ TEST_F(LogIn, LogInCorrectShowsTheLobbyAndStoresTheNameThatLoggedIn)
     EXPECT_EQ(online->LoginName(), "alice");
 }
 
+TEST_F(LogIn, ACharacterTheCodePageCannotHoldStillGoesOutAsAQuestionMark)
+{
+    // Accounts that were registered that way can still log in.
+    toLogin();
+    game.answering = false;
+    online->LoginPanel->Username->setText(QString::fromUtf8("Jos\u00E9\u6F22"));
+    online->LoginPanel->Password->setText(QString::fromUtf8("p\u6F22ss"));
+    click(online->LoginPanel->Button13);
+    ASSERT_TRUE(serverGot(2));
+    EXPECT_EQ(lastSent(), "LOGIN Jos\xE9?;" + md5("p?ss"));
+    EXPECT_TRUE(support::dialogs().boxes().empty());
+}
+
 // ---- the lobby ---------------------------------------------------------------------
 
 using Lobby = OnlineTest;
