@@ -370,8 +370,10 @@ void TOnline::LoginCorrect()
     if (LoginPanel->isAncestorOf(focusWidget()))
         Lobby.RichEdit1->setFocus();
     Lobby.Button11->setEnabled(true);
-    // The name that logged in: the one OK sent, whatever the field holds by now.
-    platform::registry().writeString(kRegistryKey, kLoginNameValue, LoginName_);
+    // The name that logged in: the one OK sent, whatever the field holds by
+    // now; the field's text when no log-in went out.
+    const std::string name = loginNameSent_.empty() ? LoginPanel->UserNameText() : loginNameSent_;
+    platform::registry().writeString(kRegistryKey, kLoginNameValue, name);
 }
 
 void TOnline::ShowWhosOnline(const std::string& line)
@@ -517,6 +519,7 @@ void TOnline::Button13Click()
     }
     LoginName_ = name;
     send(LoginLine(name, password));
+    loginNameSent_ = name;
     loginAwaited_ = true;
     Lobby.Button11->setEnabled(false);
     LoginPanel->Button13->setEnabled(false);

@@ -161,6 +161,8 @@ private:
     void Tail();
 
     std::string LoginName_;
+    // The name of the last log-in line that went out; empty while none did.
+    std::string loginNameSent_;
     bool loginAwaited_ = false; // a log-in line went out and no answer came yet
     bool refusalShown_ = false;
     int statusPoints_ = StatusPoints;

@@ -126,7 +126,9 @@ void OnlineMatch::Start(const std::string& fields)
     Well.Sounds.play("GameFound");
     opponent_ = Split(';', 1, fields);
     LabelOpponent->setText(platform::toQString(opponent_));
-    LabelUsername->setText(platform::toQString(online_.LoginName()));
+    // The own name is OK's: a log-in that no OK sent leaves "You".
+    if (!online_.LoginName().empty())
+        LabelUsername->setText(platform::toQString(online_.LoginName()));
     Well.PieceSequence = match::PieceDigits(Split(';', 2, fields), random_);
     Well.NewGame(level);
     Screen.ButtonsEnabled = false;

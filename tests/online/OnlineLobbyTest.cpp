@@ -190,6 +190,19 @@ TEST_F(LogIn, ACharacterTheCodePageCannotHoldStillGoesOutAsAQuestionMark)
     EXPECT_TRUE(support::dialogs().boxes().empty());
 }
 
+TEST_F(LogIn, ALogInCorrectThatNoLogInAskedForStoresTheTypedNameAndLeavesTheOwnNameAlone)
+{
+    toLogin();
+    online->LoginPanel->Username->setText("alice");
+    serve({"LOGIN CORRECT"});
+    ASSERT_TRUE(online->Lobby.Shown());
+    EXPECT_EQ(support::registry().readString("Software/Morvino Brimfall", "LoginName"), "alice");
+    EXPECT_EQ(online->LoginName(), "") << "set by OK only";
+    serve({"START 3;bob;4444"});
+    ASSERT_TRUE(online->MatchStarted);
+    EXPECT_EQ(text(online->findChild<QLabel*>("LabelUsername")), "You") << "set by OK only";
+}
+
 // ---- the lobby ---------------------------------------------------------------------
 
 using Lobby = OnlineTest;
