@@ -181,19 +181,23 @@ void LineConnection::Disconnect()
     closeGracefully(old);
 }
 
-void LineConnection::WriteLn(const std::string& text)
+bool LineConnection::WriteLn(const std::string& text)
 {
-    if (!connected_ || !socket_ || !lost_.empty())
-        return;
+    if (!connected_ || !socket_ || !lost_.empty() || !socket_->isOpen())
+        return false;
     std::string line;
     line.reserve(text.size() + 2);
     for (char c : text)
         if (c != '\r' && c != '\n')
             line += c;
     line += "\r\n";
-    socket_->write(line.data(), qint64(line.size()));
-    if (size_t(socket_->bytesToWrite()) > MaxPending)
+    if (socket_->write(line.data(), qint64(line.size())) != qint64(line.size()))
+        return false;
+    if (size_t(socket_->bytesToWrite()) > MaxPending) {
         lose("The peer does not take what is sent.");
+        return false;
+    }
+    return true;
 }
 
 void LineConnection::pull()

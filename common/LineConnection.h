@@ -47,8 +47,10 @@ public:
 
     // The text, with any CR or LF inside it removed, then CR LF, in one
     // write. Writes nothing while not connected. Output that piles up past
-    // MaxPending gives the link up (the next read reports it).
-    void WriteLn(const std::string& text);
+    // MaxPending gives the link up (the next read reports it). False when
+    // the line did not go out on a standing link (the peer closed, say): a
+    // writer that must hear of a dropped link looks, the others need not.
+    bool WriteLn(const std::string& text);
 
     // The next line, without its LF and a CR right before it. The empty text
     // when no complete line arrives within timeoutMs (what did arrive is

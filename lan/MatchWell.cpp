@@ -166,19 +166,26 @@ void MatchWell::Timer2Timer()
 
 void MatchWell::LinesArrived(int32_t n)
 {
-    if (n <= 0)
+    if (n < 0)
         return;
     PendingLines = std::min(MaxPendingLines, PendingLines + std::min(n, MaxPendingLines));
-    if (Clearing || inserting_)
-        return; // they go in when the clear or the other lines are done
-    InsertPendingLines();
+    if (Clearing)
+        return; // they go in when the clear is done
+    if (inserting_) {
+        // They join the lines going in; a count of 0 joins none but is heard.
+        if (n == 0)
+            Sounds.play("OpponentLine");
+        return;
+    }
+    // A count of 0 too is heard and restarts the timers.
+    InsertPendingLines(true);
 }
 
-bool MatchWell::InsertPendingLines()
+bool MatchWell::InsertPendingLines(bool evenNone)
 {
     const uint64_t game = Game.current();
     inserting_ = true;
-    while (PendingLines > 0) {
+    for (bool first = true; PendingLines > 0 || (first && evenNone); first = false) {
         const int32_t batch = PendingLines;
         PendingLines = 0;
         Sounds.play("OpponentLine");

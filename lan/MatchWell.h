@@ -63,9 +63,9 @@ public:
     int Height() const;
     void Timer2Timer();
 
-    // "LINES " n from the opponent: while the well clears rows or takes in
-    // other lines they wait and join in when that ends; otherwise they go
-    // in now, with the timers off meanwhile.
+    // "LINES " n from the opponent (0 included): while the well clears rows
+    // or takes in other lines they wait and join in when that ends;
+    // otherwise they go in now, with the timers off meanwhile.
     void LinesArrived(int32_t n);
     // One opponent line: the well moves up a row, and a row with one gap
     // enters at the bottom.
@@ -94,8 +94,9 @@ protected:
 private:
     void SendLine(const std::string& line);
     // Inserts the waiting lines, and those that arrive meanwhile; false when
-    // the match ended during the waits.
-    bool InsertPendingLines();
+    // the match ended during the waits. evenNone: a first round runs (the
+    // sound, the timers off and on) also when no line waits.
+    bool InsertPendingLines(bool evenNone = false);
     std::string CellText(const Cell& c) const;
 
     bool playing_ = false;

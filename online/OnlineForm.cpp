@@ -174,14 +174,32 @@ void TOnline::FormCreate()
 void TOnline::send(const std::string& text)
 {
     LastSent = text;
-    if (ServiceClient)
-        ServiceClient->WriteLn(text);
+    WriteToServer(text);
 }
 
 void TOnline::SendLastAgain()
 {
-    if (ServiceClient)
-        ServiceClient->WriteLn(LastSent);
+    WriteToServer(LastSent);
+}
+
+void TOnline::WriteToServer(const std::string& text)
+{
+    if (!ServiceClient || !ServiceClient->Connected() || !ServiceClient->WriteLn(text))
+        throw LinkWriteFailed();
+}
+
+void TOnline::TimerWrites(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const LinkWriteFailed&) {
+        // The link stays dropped: a timer that writes every 2 s would
+        // otherwise open a box every 2 s until the watchdog ends the window.
+        if (timerWriteFailureShown_)
+            return;
+        timerWriteFailureShown_ = true;
+        throw;
+    }
 }
 
 void TOnline::DisconnectClient()
@@ -370,8 +388,10 @@ void TOnline::LoginCorrect()
     if (LoginPanel->isAncestorOf(focusWidget()))
         Lobby.RichEdit1->setFocus();
     Lobby.Button11->setEnabled(true);
-    // The name that logged in: the one OK sent, whatever the field holds by now.
-    platform::registry().writeString(kRegistryKey, kLoginNameValue, LoginName_);
+    // The name that logged in: the one OK sent, whatever the field holds by
+    // now; the field's text when no log-in went out.
+    const std::string name = loginNameSent_.empty() ? LoginPanel->UserNameText() : loginNameSent_;
+    platform::registry().writeString(kRegistryKey, kLoginNameValue, name);
 }
 
 void TOnline::ShowWhosOnline(const std::string& line)
@@ -516,7 +536,9 @@ void TOnline::Button13Click()
         return;
     }
     LoginName_ = name;
+    // On a dropped link the click stops here, its buttons still enabled.
     send(LoginLine(name, password));
+    loginNameSent_ = name;
     loginAwaited_ = true;
     Lobby.Button11->setEnabled(false);
     LoginPanel->Button13->setEnabled(false);
@@ -583,7 +605,17 @@ void TOnline::FormCloseQuery(bool& canClose)
 void TOnline::SendRegister(const std::string& userName, const std::string& password,
                            const std::string& mailLowerCase, const std::string& mailReply)
 {
-    Handle([&] { send(RegisterLine(userName, password, mailLowerCase, mailReply, session().Language)); });
+    // A write on a dropped link goes back to the registration's click.
+    std::exception_ptr failed;
+    Handle([&] {
+        try {
+            send(RegisterLine(userName, password, mailLowerCase, mailReply, session().Language));
+        } catch (const LinkWriteFailed&) {
+            failed = std::current_exception();
+        }
+    });
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 void TOnline::ShowOnlineWindow()

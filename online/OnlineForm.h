@@ -32,6 +32,14 @@ namespace platform {
 class KeyPreview;
 }
 
+// A line that the online window could not write: its link has dropped.
+// It goes to the writer's caller: a click or a key shows it in the default
+// error box and stops there, the poll drops it.
+class LinkWriteFailed : public platform::NetError {
+public:
+    LinkWriteFailed() : NetError("Not connected.") {}
+};
+
 // The windows around the online window, given by the program's start.
 struct OnlineNeighbours {
     MainWindowLink* Main = nullptr;
@@ -66,10 +74,14 @@ public:
     std::unique_ptr<LineConnection> ServiceClient;
     // The last line written; "REPEAT" from the server during a match sends it again.
     std::string LastSent;
-    // Every line of the window goes out here: stored as LastSent, then written.
+    // Every line of the window goes out here: stored as LastSent, then
+    // written. Raises LinkWriteFailed when the link has dropped.
     void send(const std::string& text);
-    // Writes LastSent again, unchanged.
+    // Writes LastSent again, unchanged; raises as send.
     void SendLastAgain();
+    // Runs a timer's handler that writes: a dropped link shows one error box
+    // for all such handlers, not one at every tick.
+    void TimerWrites(const std::function<void()>& handler);
 
     platform::Timer ConnectTimer {500};
     platform::Timer ClientTimer {250};
@@ -160,8 +172,13 @@ private:
     void FinishAfter(uint32_t ms, uint64_t token);
     void Tail();
 
+    void WriteToServer(const std::string& text);
+
     std::string LoginName_;
+    // The name of the last log-in line that went out; empty while none did.
+    std::string loginNameSent_;
     bool loginAwaited_ = false; // a log-in line went out and no answer came yet
+    bool timerWriteFailureShown_ = false;
     bool refusalShown_ = false;
     int statusPoints_ = StatusPoints;
     bool ending_ = false;

@@ -52,10 +52,12 @@ OnlineMatch::OnlineMatch(TOnline& online, RandomSource& random)
     Screen.StatusVisible = false;
 
     Well.OnTopOut = [this] { EndGame(); };
-    Well.Timer1.OnTimer = [this] { run([this] { Timer1Timer(); }); };
-    Well.Timer2.OnTimer = [this] { run([this] { Well.Timer2Timer(); }); };
+    // The tick ("LOOSE", "LINES ", "FIELD ..."), the height report and the
+    // start time-out write from a timer: one box for a dropped link.
+    Well.Timer1.OnTimer = [this] { run([this] { online_.TimerWrites([this] { Timer1Timer(); }); }); };
+    Well.Timer2.OnTimer = [this] { run([this] { online_.TimerWrites([this] { Well.Timer2Timer(); }); }); };
     ChatTimer.OnTimer = [this] { run([this] { ChatTimerTimer(); }); };
-    StartTimer.OnTimer = [this] { run([this] { StartTimerTimer(); }); };
+    StartTimer.OnTimer = [this] { run([this] { online_.TimerWrites([this] { StartTimerTimer(); }); }); };
 
     // The window shows the texts of the match in its own StatusLabel.
     Controls_ = std::make_unique<MatchControls>(online_, *this, QPoint(40, 32), false);
@@ -126,7 +128,9 @@ void OnlineMatch::Start(const std::string& fields)
     Well.Sounds.play("GameFound");
     opponent_ = Split(';', 1, fields);
     LabelOpponent->setText(platform::toQString(opponent_));
-    LabelUsername->setText(platform::toQString(online_.LoginName()));
+    // The own name is OK's: a log-in that no OK sent leaves "You".
+    if (!online_.LoginName().empty())
+        LabelUsername->setText(platform::toQString(online_.LoginName()));
     Well.PieceSequence = match::PieceDigits(Split(';', 2, fields), random_);
     Well.NewGame(level);
     Screen.ButtonsEnabled = false;

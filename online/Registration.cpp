@@ -29,6 +29,14 @@ std::string textOf(const QLineEdit* edit)
     return platform::from1252QString(edit->text());
 }
 
+// Whether every character of the edit has a place in Windows-1252: any
+// other would reach the server as "?", and the account would not be the
+// name, password or address the user typed.
+bool heldByCodePage(const QLineEdit* edit)
+{
+    return platform::toQString(textOf(edit)) == edit->text();
+}
+
 void errorBox(const std::string& text)
 {
     platform::MessageBox(platform::BoxKind::Error, text, platform::BoxButtons::Ok);
@@ -134,6 +142,9 @@ void TRegistration::Button1Click()
     case RegistrationProblem::MailIncorrect: return errorBox(LangText("EMailIncorrect"));
     case RegistrationProblem::InvalidChars: return errorBox(LangText("UsernamePWInvalidChars"));
     }
+    // Typed or pasted: what the code page cannot hold is refused, not changed.
+    if (!heldByCodePage(Edit1) || !heldByCodePage(Edit2) || !heldByCodePage(Edit4))
+        return errorBox(LangText("RegCharsNotSupported"));
     // The line goes through the online window's connection: without that
     // window there is nobody to send it to.
     if (!currentOnlineWindow())

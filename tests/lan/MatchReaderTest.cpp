@@ -149,6 +149,74 @@ TEST_F(ReaderTest, LinesAreAcknowledgedAndGoIn)
     EXPECT_EQ(side.sent.size(), 1u) << "a count that does not convert is not acknowledged";
 }
 
+// "LINES " n: a count that converts, 0 included, is acknowledged, heard
+// (with SoundsOn), restarts both timers and puts n lines in; while the well
+// clears rows the lines only wait.
+struct LinesCase {
+    const char* name;
+    std::string line;
+    bool soundsOn;
+    bool clearing;
+    bool acknowledged;
+    bool heard;
+    int cells;        // in the well afterwards
+    int32_t pending;  // PendingLines afterwards
+    bool restarted;   // both timers count their whole interval from the line on
+};
+
+void PrintTo(const LinesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LinesLine : public ReaderTest, public ::testing::WithParamInterface<LinesCase> {};
+
+TEST_P(LinesLine, IsHeardRestartsTheTimersAndPutsItsLinesIn)
+{
+    const LinesCase& c = GetParam();
+    side.started = true;
+    side.Well.Sounds.SoundsOn = c.soundsOn;
+    side.Well.NewGame(1);
+    side.Well.StartPlay();
+    support::clock().advance(200);
+    side.Well.Clearing = c.clearing;
+    read(c.line);
+    const auto sounds = support::audio().log->sounds;
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "OpponentLine"), c.heard ? 1 : 0);
+    EXPECT_EQ(side.sent, c.acknowledged ? std::vector<std::string>{"Recieved Lines"} : std::vector<std::string>{});
+    EXPECT_EQ(side.Well.BlockCount(), c.cells);
+    EXPECT_EQ(side.Well.PendingLines, c.pending);
+    EXPECT_TRUE(side.Well.Timer1.enabled());
+    EXPECT_TRUE(side.Well.Timer2.enabled());
+
+    // The fall tick (1500 ms at level 1) brings the first piece, the height
+    // timer (2000 ms) its first report: a whole interval after the line when
+    // the timers were restarted, else on their old schedule.
+    side.Well.Clearing = false;
+    const int cells = side.Well.BlockCount();
+    const uint64_t shift = c.restarted ? 200 : 0;
+    support::clock().advance(1400 - 200 + shift);
+    EXPECT_EQ(side.Well.BlockCount(), cells) << "no tick yet";
+    support::clock().advance(200);
+    EXPECT_EQ(side.Well.BlockCount(), cells + 4) << "the tick";
+    side.sent.clear();
+    support::clock().advance(400 - 200);
+    EXPECT_TRUE(side.sent.empty()) << "no height report yet";
+    support::clock().advance(200);
+    EXPECT_EQ(side.sent.size(), 1u) << "the height report";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MatchReader, LinesLine,
+    ::testing::Values(LinesCase{"Zero", "LINES 0", true, false, true, true, 0, 0, true},
+                      LinesCase{"ZeroWithoutSounds", "LINES 0", false, false, true, false, 0, 0, true},
+                      LinesCase{"ZeroDuringAClear", "LINES 0", true, true, true, false, 0, 0, false},
+                      LinesCase{"One", "LINES 1", true, false, true, true, 9, 0, true},
+                      LinesCase{"TwoDuringAClearWait", "LINES 2", true, true, true, false, 0, 2, false},
+                      LinesCase{"NoCount", "LINES x", true, false, false, false, 0, 0, false},
+                      LinesCase{"NegativeSignAlone", "LINES -1", true, false, false, false, 0, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ReaderTest, TheOnlineOptionsLeaveOutStartLinesAcknowledgementAndWatchdog)
 {
     reader.Options.StartLines = false;

@@ -1,6 +1,7 @@
 // A server that passes on what no opponent's game sends during a match:
-// the program stays alive, shows no box, keeps every number inside the
-// well, and the window always plays on, returns to its lobby or ends.
+// the program stays alive, shows no box (a dropped link: at most the one of
+// the timers' writes), keeps every number inside the well, and the window
+// always plays on, returns to its lobby or ends.
 #include "MatchFixture.h"
 
 namespace online_test {
@@ -14,6 +15,8 @@ struct HostileMatchCase {
     std::function<void(OnlineMatchTest&)> act;
     Outcome outcome;
     std::function<void(OnlineMatchTest&)> check = [](OnlineMatchTest&) {};
+    // The link drops: the writes of the match's timers may show their one box.
+    bool linkDrops = false;
 };
 
 void PrintTo(const HostileMatchCase& c, std::ostream* os)
@@ -28,6 +31,8 @@ TEST_P(HostileMatch, StaysWithinTheWellAndReachesAnEndOrPlaysOn)
     writeSettings(kAllOn);
     GetParam().play ? toPlay() : toStart();
     watch();
+    if (GetParam().linkDrops)
+        support::dialogs().expectError();
     GetParam().act(*this);
     switch (GetParam().outcome) {
     case Outcome::Playing:
@@ -48,6 +53,13 @@ TEST_P(HostileMatch, StaysWithinTheWellAndReachesAnEndOrPlaysOn)
         break;
     }
     EXPECT_FALSE(platform::applicationTerminated());
+    if (GetParam().linkDrops) {
+        EXPECT_LE(support::dialogs().boxes().size(), 1u);
+        for (const std::string& error : support::dialogs().errors())
+            EXPECT_EQ(error, "Not connected.");
+        EXPECT_EQ(support::dialogs().errors().size(), support::dialogs().boxes().size());
+        support::dialogs().reset(); // the box may not have come before the end
+    }
     EXPECT_TRUE(support::dialogs().boxes().empty());
     if (online) {
         EXPECT_LE(well().BlockCount(), (MatchWell::Rows + MatchWell::RowsKeptAbove) * MatchWell::Columns + 4);
@@ -135,8 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
                              t.game.server.sendLine(0, "READY");
                              t.game.server.close(0);
                          },
-                         Outcome::Ended},
-        HostileMatchCase{"ResetDuringPlay", true, [](auto& t) { t.game.server.reset(0); }, Outcome::Ended},
+                         Outcome::Ended, [](auto&) {}, true},
+        HostileMatchCase{"ResetDuringPlay", true, [](auto& t) { t.game.server.reset(0); }, Outcome::Ended,
+                         [](auto&) {}, true},
         HostileMatchCase{"LooseThenCloseStillWinsBeforeTheConnectionEnds", true,
                          [](auto& t) {
                              t.game.server.sendLine(0, "LOOSE");

@@ -177,6 +177,32 @@ TEST_F(LogIn, LogInCorrectShowsTheLobbyAndStoresTheNameThatLoggedIn)
     EXPECT_EQ(online->LoginName(), "alice");
 }
 
+TEST_F(LogIn, ACharacterTheCodePageCannotHoldStillGoesOutAsAQuestionMark)
+{
+    // Accounts that were registered that way can still log in.
+    toLogin();
+    game.answering = false;
+    online->LoginPanel->Username->setText(QString::fromUtf8("Jos\u00E9\u6F22"));
+    online->LoginPanel->Password->setText(QString::fromUtf8("p\u6F22ss"));
+    click(online->LoginPanel->Button13);
+    ASSERT_TRUE(serverGot(2));
+    EXPECT_EQ(lastSent(), "LOGIN Jos\xE9?;" + md5("p?ss"));
+    EXPECT_TRUE(support::dialogs().boxes().empty());
+}
+
+TEST_F(LogIn, ALogInCorrectThatNoLogInAskedForStoresTheTypedNameAndLeavesTheOwnNameAlone)
+{
+    toLogin();
+    online->LoginPanel->Username->setText("alice");
+    serve({"LOGIN CORRECT"});
+    ASSERT_TRUE(online->Lobby.Shown());
+    EXPECT_EQ(support::registry().readString("Software/Morvino Brimfall", "LoginName"), "alice");
+    EXPECT_EQ(online->LoginName(), "") << "set by OK only";
+    serve({"START 3;bob;4444"});
+    ASSERT_TRUE(online->MatchStarted);
+    EXPECT_EQ(text(online->findChild<QLabel*>("LabelUsername")), "You") << "set by OK only";
+}
+
 // ---- the lobby ---------------------------------------------------------------------
 
 using Lobby = OnlineTest;

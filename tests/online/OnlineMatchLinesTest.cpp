@@ -87,6 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_TRUE(t.well().Timer1.enabled());
                      EXPECT_TRUE(t.well().Timer2.enabled());
                  }},
+        LineCase{"LinesZeroIsHeardAndPutsNoLineIn", {"LINES 0"}, {},
+                 [](auto& t) {
+                     const auto& sounds = support::audio().log->sounds;
+                     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "OpponentLine"), 1);
+                     EXPECT_EQ(cellsInRow(t.well(), 19), 0);
+                     EXPECT_EQ(t.well().HoleLineCount, 0);
+                     EXPECT_TRUE(t.well().Timer1.enabled());
+                     EXPECT_TRUE(t.well().Timer2.enabled());
+                 }},
         LineCase{"LinesReadsPositionSevenOnly", {"LINES 12"}, {},
                  [](auto& t) {
                      t.run(1000);

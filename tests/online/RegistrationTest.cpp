@@ -145,6 +145,53 @@ TEST_F(RegistrationTest, AFailingCheckShowsItsTextAndSendsNothing)
     }
 }
 
+TEST_F(RegistrationTest, ACharacterTheCodePageCannotHoldIsRefusedAfterTheOtherChecks)
+{
+    const QString han = QString::fromUtf8("\u6F22");       // typed or pasted
+    const QString face = QString::fromUtf8("\U0001F600");  // beyond 16 bits
+    const QString unassigned = QString(QChar(0x81));         // no place in the code page
+    const struct {
+        QString user, password, confirm, mail;
+        std::string key;
+    } cases[] = {
+        {"Jos\u00E9" + han, "secret", "secret", "a@b", "RegCharsNotSupported"},
+        {"Ann", "secr" + han, "secr" + han, "a@b", "RegCharsNotSupported"},
+        {"Ann", "secret", "secret", "a" + han + "@b", "RegCharsNotSupported"},
+        {"Ann", "secret", "secret", "a@b" + face, "RegCharsNotSupported"},
+        {"Ann" + unassigned, "secret", "secret", "a@b", "RegCharsNotSupported"},
+        {"Ann", "secret", "secret", "a@b" + QString(QChar(0xFFFD)), "RegCharsNotSupported"},
+        // The Part's checks come first.
+        {han + han, "secret", "secret", "a@b", "UsernameToShort"},
+        {"Ann" + han, "secret", "secrex", "a@b", "PasswordConfirmWrong"},
+        {"Ann" + han, "secret", "secret", "ab", "EMailIncorrect"},
+        {"Ann" + han, "sec;et", "sec;et", "a@b", "UsernamePWInvalidChars"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key + ": " + (c.user + " / " + c.password + " / " + c.mail).toStdString());
+        support::dialogs().reset();
+        registration.Edit1->setText(c.user);
+        registration.Edit2->setText(c.password);
+        registration.Edit3->setText(c.confirm);
+        registration.Edit4->setText(c.mail);
+        support::dialogs().answer(BoxAnswer::Ok);
+        clickRegister();
+        EXPECT_EQ(boxes(), std::vector<std::string>{"error: " + LangText(c.key)});
+        EXPECT_TRUE(online.sent.empty());
+        EXPECT_TRUE(web.requests().empty());
+        EXPECT_TRUE(editing());
+    }
+
+    // What the code page holds goes out as typed, signs of its 0x80 row included.
+    support::dialogs().reset();
+    registration.Edit1->setText(QString::fromUtf8("Jos\u00E9\u20AC"));
+    registration.Edit2->setText(QString::fromUtf8("P\u00E4ss\u0153rd"));
+    registration.Edit3->setText(QString::fromUtf8("P\u00E4ss\u0153rd"));
+    registration.Edit4->setText(QString::fromUtf8("Zo\u00CB@b"));
+    clickRegister();
+    EXPECT_EQ(online.sent, (std::vector<Sent>{{"Jos\xE9\x80", "P\xE4ss\x9Crd", "zo\xEB@b", "c0ffee"}}));
+    EXPECT_TRUE(support::dialogs().boxes().empty());
+}
+
 TEST_F(RegistrationTest, TheRequestCarriesTheAddressAsTypedAndTheLineInLowerCase)
 {
     const std::string typed = "Anna+Tag&x=1%25#2@Example.ORG";

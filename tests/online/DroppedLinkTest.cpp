@@ -1,0 +1,179 @@
+// Writes on a link that the server has closed: the line is stored as the
+// last one sent and nothing goes out; a click or a key shows the default
+// error box and stops there, the poll drops the error, the match's timers
+// show one box for the link, and the watchdog still ends the window.
+#include "MatchFixture.h"
+#include "tolvex/Tolvex.h"
+
+namespace online_test {
+namespace {
+
+const std::string kNotConnected = "Not connected.";
+
+struct DroppedLinkTest : OnlineMatchTest {
+    std::string heightSent;
+    uint64_t closedAt = 0;
+
+    // The server closes. noticed: the poll has found the close, so the
+    // window's connection says it is not connected; otherwise only the
+    // socket has seen it and the write itself fails.
+    void dropLink(bool noticed)
+    {
+        game.server.close(0);
+        closedAt = support::clock().now();
+        ASSERT_TRUE(support::clock().pumpUntil([this] { return online->ServiceClient->PeerAddress().empty(); }));
+        if (noticed) {
+            ASSERT_TRUE(runUntil([this] { return !online->ServiceClient->Connected(); }, 1000));
+        } else {
+            ASSERT_TRUE(online->ServiceClient->Connected());
+        }
+    }
+    // Playing at level 1 (the first piece lands after 30 s: the height
+    // stays 20), with a "HEIGHT " line just sent: the next comes 2 s later.
+    void toPlayJustAfterAHeight()
+    {
+        toPlay("START 1;bob;4444444444444444444444444444444444444444");
+        // The watchdog counts from now on: 8 s after the close at the most.
+        serve({game.gamesLine()});
+        const size_t before = sent().size();
+        ASSERT_TRUE(runUntil([&] { return sent().size() > before && lastSent().rfind("HEIGHT ", 0) == 0; }, 3000));
+        heightSent = lastSent();
+    }
+    void fillLogIn()
+    {
+        online->LoginPanel->Username->setText("alice");
+        online->LoginPanel->Password->setText("secret");
+    }
+    void expectLevelLabelsEnabled(bool enabled)
+    {
+        for (size_t i = 0; i < 9; ++i) {
+            EXPECT_EQ(online->Lobby.LevelButtons[i]->isEnabled(), enabled);
+            EXPECT_EQ(online->Lobby.Waiting[i]->isEnabled(), enabled);
+        }
+    }
+};
+
+struct DroppedCase {
+    const char* name;
+    std::function<void(DroppedLinkTest&)> before; // the state the write finds
+    std::function<void(DroppedLinkTest&)> write;  // on the dropped link
+    std::function<std::string(DroppedLinkTest&)> lastSent;
+    size_t boxes; // default error boxes shown by the online window
+    std::function<void(DroppedLinkTest&)> check;
+};
+
+void PrintTo(const DroppedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DroppedLink : public DroppedLinkTest, public ::testing::WithParamInterface<std::tuple<DroppedCase, bool>> {};
+
+TEST_P(DroppedLink, StoresTheLineSendsNothingAndRaisesToTheWritersCaller)
+{
+    const DroppedCase& c = std::get<0>(GetParam());
+    c.before(*this);
+    const size_t before = sent().size();
+    dropLink(std::get<1>(GetParam()));
+    std::vector<std::string> lastSentAtBox;
+    for (size_t i = 0; i < c.boxes; ++i)
+        support::dialogs().expectError([&] { lastSentAtBox.push_back(online->LastSent); });
+    c.write(*this);
+    const std::string stored = c.lastSent(*this);
+    EXPECT_EQ(lastSentAtBox, std::vector<std::string>(c.boxes, stored)) << "stored first";
+    if (online)
+        EXPECT_EQ(online->LastSent, stored) << "stored first";
+    EXPECT_EQ(support::dialogs().errors(), std::vector<std::string>(c.boxes, kNotConnected));
+    EXPECT_EQ(support::dialogs().boxes().size(), c.boxes) << "no other box";
+    EXPECT_EQ(sent().size(), before) << "nothing went out";
+    c.check(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Online, DroppedLink,
+    ::testing::Combine(
+        ::testing::Values(
+            DroppedCase{"Ok", [](auto& t) { t.toLogin(); t.fillLogIn(); },
+                        [](auto& t) { click(t.online->LoginPanel->Button13); },
+                        [](auto&) { return "LOGIN alice;" + md5("secret"); }, 1,
+                        [](auto& t) {
+                            // The click stopped at the write: the buttons stay enabled.
+                            EXPECT_TRUE(t.online->LoginPanel->Button13->isEnabled());
+                            EXPECT_TRUE(t.online->LoginPanel->Button14->isEnabled());
+                            EXPECT_TRUE(t.online->Lobby.Button11->isEnabled());
+                            EXPECT_TRUE(t.online->LoginPanel->isVisible());
+                            EXPECT_EQ(t.online->LoginName(), "alice") << "set before the write";
+                        }},
+            DroppedCase{"Search", [](auto& t) { t.toLobby(); },
+                        [](auto& t) { click(t.online->Lobby.LevelButtons[3]); },
+                        [](auto&) { return std::string("SEARCH 4"); }, 1,
+                        [](auto& t) {
+                            // The write is the search's last step.
+                            EXPECT_EQ(t.online->Lobby.Shapes[3]->fill(), LevelFrame::Red);
+                            t.expectLevelLabelsEnabled(false);
+                            EXPECT_TRUE(t.online->Lobby.Button10->isVisible());
+                        }},
+            DroppedCase{"Cancel",
+                        [](auto& t) {
+                            t.toLobby();
+                            click(t.online->Lobby.LevelButtons[3]);
+                            ASSERT_TRUE(t.runUntil([&] { return t.lastSent() == "SEARCH 4"; }, 2000));
+                        },
+                        [](auto& t) { click(t.online->Lobby.Button10); },
+                        [](auto&) { return std::string("STOP SEARCH"); }, 1,
+                        [](auto& t) {
+                            for (size_t i = 0; i < 9; ++i)
+                                EXPECT_EQ(t.online->Lobby.Shapes[i]->fill(), LevelFrame::White);
+                            t.expectLevelLabelsEnabled(true);
+                            EXPECT_FALSE(t.online->Lobby.Button10->isVisible());
+                        }},
+            DroppedCase{"Who", [](auto& t) { t.toLobby(); }, [](auto& t) { click(t.online->Lobby.Button15); },
+                        [](auto&) { return std::string("WHOS ONLINE"); }, 1,
+                        [](auto& t) { EXPECT_TRUE(t.online->Lobby.Shown()); }},
+            DroppedCase{"Register", [](auto& t) { t.toLogin(); },
+                        [](auto& t) {
+                            // The registration window's click shows it (and gives its buttons back).
+                            EXPECT_THROW(t.online->SendRegister("Anna", "secret", "anna@example.org", "c0ffee"),
+                                         LinkWriteFailed);
+                        },
+                        [](auto&) { return "REGISTER Anna;" + md5("secret") + ";anna@example.org;c0ffee;English"; },
+                        0, [](auto&) {}},
+            DroppedCase{"ChatKey",
+                        [](auto& t) {
+                            t.toPlayJustAfterAHeight();
+                            t.typeText("hi");
+                        },
+                        [](auto& t) { t.key(Qt::Key_Return); },
+                        [](auto&) { return std::string("CHAT hi"); }, 1,
+                        [](auto& t) { EXPECT_EQ(t.match().Screen.ChatLine, "hi") << "not emptied"; }},
+            DroppedCase{"RepeatInTheReader",
+                        [](auto& t) {
+                            t.toPlayJustAfterAHeight();
+                            t.game.server.sendLine(0, "REPEAT");
+                        },
+                        [](auto& t) { t.run(400); }, [](auto& t) { return t.heightSent; }, 0,
+                        [](auto& t) {
+                            EXPECT_TRUE(t.match().PanelShown()) << "the poll dropped it";
+                            EXPECT_THROW(t.online->SendLastAgain(), LinkWriteFailed);
+                            EXPECT_EQ(t.online->LastSent, t.heightSent);
+                        }},
+            DroppedCase{"HeightEveryTwoSeconds", [](auto& t) { t.toPlayJustAfterAHeight(); },
+                        [](auto& t) {
+                            t.watch();
+                            ASSERT_TRUE(t.runUntil([&] { return t.mainWindow.shown == 1; }, 15000));
+                        },
+                        [](auto& t) { return t.heightSent; }, 1,
+                        [](auto& t) {
+                            // The watchdog came at least 5.5 s after the close: two reports at
+                            // least went to the dropped link, and one box came.
+                            EXPECT_GE(t.mainWindow.shownAt - t.closedAt, 9000u);
+                            EXPECT_TRUE(t.whenStatus("Connection to the server lost."));
+                            EXPECT_TRUE(t.released());
+                        }}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "AfterThePoll" : "BeforeThePoll");
+    });
+
+} // namespace
+} // namespace online_test
