@@ -176,6 +176,31 @@ TEST_F(Migration, UnreadableFileStopsItWithAnIoError)
     EXPECT_EQ(ReadRecords(SettingsPath(userData)).size(), 5u);
 }
 
+// A file that is only a link to nothing is no file to convert; the others still are.
+TEST_F(Migration, ADanglingLinkIsNoFile)
+{
+    for (const char* dangling : {"ATyp.dat", "BTyp.dat", "Settings.dat"}) {
+        SCOPED_TRACE(dangling);
+        fs::remove_all(userData);
+        fs::create_directories(userData);
+        WriteRecords(userData + "ATyp.dat", scrambledEntries(key, numberedEntries(10)));
+        WriteRecords(userData + "BTyp.dat", scrambledEntries(key, numberedEntries(50)));
+        WriteRecords(SettingsPath(userData), {"1", "1", "0", "1", "English"});
+        fs::remove(userData + dangling);
+        fs::create_symlink(support::tempFolder() + "nowhere/" + dangling, userData + dangling);
+
+        EXPECT_NO_THROW(MigrateOldData(userData));
+        EXPECT_TRUE(fs::is_symlink(userData + dangling)) << "left as it is";
+        const std::map<std::string, size_t> converted = {
+            {"ATyp.dat", 21}, {"BTyp.dat", 101}, {"Settings.dat", 8}};
+        for (const auto& [file, records] : converted) {
+            if (file != dangling) {
+                EXPECT_EQ(ReadRecords(userData + file).size(), records) << file;
+            }
+        }
+    }
+}
+
 TEST_F(Migration, CleanUpEmptiesTheUpdateFolderAndKeepsSubFolders)
 {
     const struct {
@@ -199,6 +224,31 @@ TEST_F(Migration, CleanUpEmptiesTheUpdateFolderAndKeepsSubFolders)
         CleanUpdateFolder(program);
         EXPECT_EQ(contents(program), c.left) << "with sub-folder: " << c.withSubFolder;
     }
+}
+
+// A link named "Update" is not the update folder: neither it nor what it
+// points to is touched. Links inside the folder go, their targets stay.
+TEST_F(Migration, CleanUpFollowsNoLink)
+{
+    const std::string elsewhere = support::tempFolder() + "elsewhere/";
+    writeBytes(elsewhere + "precious.txt", "keep me");
+    writeBytes(elsewhere + "sub/deeper.txt", "me too");
+    const auto before = contents(elsewhere);
+
+    fs::create_symlink(elsewhere, program + "Update");
+    CleanUpdateFolder(program);
+    EXPECT_EQ(contents(elsewhere), before);
+    EXPECT_TRUE(fs::is_symlink(program + "Update"));
+
+    fs::remove(program + "Update");
+    fs::create_directories(program + "Update");
+    fs::create_symlink(elsewhere + "precious.txt", program + "Update/link.txt");
+    fs::create_symlink(elsewhere, program + "Update/folder-link");
+    fs::create_symlink(elsewhere, program + kNerovastProgram);
+    CleanUpdateFolder(program);
+    EXPECT_EQ(contents(elsewhere), before);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(program + "Update")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(program + kNerovastProgram)));
 }
 
 TEST_F(Migration, FreshInstallationHasNothingToDo)
