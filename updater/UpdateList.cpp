@@ -37,10 +37,13 @@ bool IsKeptName(const std::string& name)
     size_t start = 0;
     for (;;) {
         size_t slash = mapped.find('/', start);
-        if (mapped.compare(start, slash == std::string::npos ? std::string::npos : slash - start, "..") == 0)
+        const std::string part = mapped.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part == "..")
             return false;
+        // The last part names the file: "." or nothing would name a folder
+        // ("." alone the program folder itself).
         if (slash == std::string::npos)
-            return true;
+            return part != "." && !part.empty();
         start = slash + 1;
     }
 }

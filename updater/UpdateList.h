@@ -22,9 +22,10 @@ UpdateLine KindOfLine(const std::string& line);
 // The most names one update may list; a longer list is refused whole.
 constexpr size_t kMaxListedFiles = 1024;
 
-// A name is taken only when its target stays inside the program folder: it
-// is not empty, does not begin with "/" or a drive ("C:"), holds no ".."
-// folder part and no NUL (which would cut the path short).
+// A name is taken only when its target is a file inside the program folder:
+// it is not empty, does not begin with "/" or a drive ("C:"), holds no ".."
+// folder part, does not end in "/" or a "." part, and holds no NUL (which
+// would cut the path short).
 bool IsKeptName(const std::string& name);
 
 // Where the server serves it: "/Brimfall/Updates/" + name, unchanged.
