@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
@@ -269,8 +270,6 @@ void TUpdateForm::takeFileName(const std::string& name)
         return;
     }
     UpdateFiles.push_back(name);
-    if (name == kNewUpdaterProgram)
-        SelfUpdatePending = true;
 }
 
 void TUpdateForm::FetchChangelog()
@@ -440,6 +439,8 @@ void TUpdateForm::copyFiles(const std::vector<InstallItem>& items)
         platform::dialogs().errorBox(std::string("Installing the update failed: ") + failure.what());
         return;
     }
+    // Only a new Updater that is in place makes the close step start Callomir.
+    SelfUpdatePending = std::find(UpdateFiles.begin(), UpdateFiles.end(), kNewUpdaterProgram) != UpdateFiles.end();
     ProgressBar1->setValue(ProgressBar1->maximum());
     for (const InstallItem& item : items)
         std::remove(item.stored.c_str());

@@ -83,6 +83,8 @@ public:
     int32_t ServerVersion = 0;
     int UpdateMode = NoModeLine;
     std::vector<std::string> UpdateFiles; // the names taken, in list order
+    // Set once a "PART" installation has placed every file of a list that
+    // held the new Updater.
     bool SelfUpdatePending = false;
 
 protected:
