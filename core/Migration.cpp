@@ -1,6 +1,7 @@
 #include "core/Migration.h"
 
 #include "common/Config.h"
+#include "common/InstallRecovery.h"
 #include "common/ProgramNames.h"
 #include "common/RecordFile.h"
 #include "common/SettingsFile.h"
@@ -97,6 +98,10 @@ void RemoveFile(const fs::path& path)
 
 void CleanUpdateFolder(const std::string& programFolder)
 {
+    // An update cut short during its installation is finished or undone
+    // first; one that runs now is left alone.
+    RecoverInstallation(programFolder);
+
     // Only the folder itself: a link named "Update" is left alone, and so is
     // what it points to. Names are deleted relative to the opened folder, so
     // a swap of the folder for a link meanwhile reaches nothing else.

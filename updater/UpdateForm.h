@@ -23,6 +23,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 struct InstallItem;
+struct RecoveryResult;
 
 namespace platform {
 class NetError;
@@ -92,6 +93,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void ReportRecovery(const RecoveryResult& recovery);
     void FetchChangelog();
     void takeFileName(const std::string& name);
     void checkList() const;

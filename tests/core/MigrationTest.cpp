@@ -1,5 +1,6 @@
 #include "core/Migration.h"
 
+#include "common/InstallRecovery.h"
 #include "common/ProgramNames.h"
 #include "common/SettingsFile.h"
 #include "platform/Errors.h"
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -249,6 +251,57 @@ TEST_F(Migration, CleanUpFollowsNoLink)
     EXPECT_EQ(contents(elsewhere), before);
     EXPECT_FALSE(fs::exists(fs::symlink_status(program + "Update")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(program + kNerovastProgram)));
+}
+
+// An update whose installation was cut short after its first rename: the
+// game is the new one, the notes still the old.
+struct CutShortInstallation : Migration {
+    void SetUp() override
+    {
+        for (const char* name : {"Brimfall", "notes.txt"}) {
+            writeBytes(program + name, std::string("old ") + name);
+            fs::create_hard_link(program + name, program + ".brimfall-backup-t-" + (name[0] == 'B' ? "0" : "1"));
+        }
+        writeBytes(program + ".brimfall-update-t-0", "new Brimfall");
+        writeBytes(program + ".brimfall-update-t-1", "new notes.txt");
+        fs::rename(program + ".brimfall-update-t-0", program + "Brimfall");
+        writeBytes(program + "Update/Brimfall", "the download");
+        writeBytes(program + kInstallJournalName,
+                   "Brimfall installation 1\n"
+                   "file Brimfall\t.brimfall-update-t-0\t.brimfall-backup-t-0\n"
+                   "file notes.txt\t.brimfall-update-t-1\t.brimfall-backup-t-1\n"
+                   "staged 2\n"
+                   "placing " + identity(program + "Brimfall") + " " + identity(program + ".brimfall-update-t-1") + "\n");
+    }
+
+    static std::string identity(const std::string& path)
+    {
+        struct stat info {};
+        stat(path.c_str(), &info);
+        return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    }
+};
+
+TEST_F(CutShortInstallation, TheGamesStartPutsTheOldFilesBackWithoutAWord)
+{
+    CleanUpdateFolder(program);
+    EXPECT_EQ(contents(program),
+              (std::map<std::string, std::string>{{"Brimfall", "old Brimfall"}, {"notes.txt", "old notes.txt"}}));
+    EXPECT_TRUE(support::dialogs().boxes().empty());
+}
+
+TEST_F(CutShortInstallation, ARunningInstallationIsLeftAlone)
+{
+    std::unique_ptr<JournalLock> running;
+    ASSERT_EQ(JournalLock::ForInstall(program, running), JournalLock::Result::Locked);
+    auto expected = contents(program);
+    expected.erase("Update/");
+    expected.erase("Update/Brimfall");
+    CleanUpdateFolder(program);
+    EXPECT_EQ(contents(program), expected);
+    running.reset();
+    CleanUpdateFolder(program);
+    EXPECT_EQ(readBytes(program + "Brimfall"), "old Brimfall");
 }
 
 TEST_F(Migration, FreshInstallationHasNothingToDo)
