@@ -98,6 +98,7 @@ struct InstallCutShort : ::testing::Test {
     std::map<std::string, std::string> oldFolder;
     std::map<std::string, std::string> newFolder;
     size_t steps = 0;
+    std::vector<std::string> wholeSteps;
 
     // Two files replaced, one new in a folder that the installation creates,
     // one new program.
@@ -114,6 +115,7 @@ struct InstallCutShort : ::testing::Test {
         ASSERT_TRUE(whole.installed());
         newFolder = snapshot(folder);
         steps = whole.steps.size();
+        wholeSteps = whole.steps;
         ASSERT_EQ(readBytes(folder + "Sounds/Big Bang.wav"), "RIFF a new bang");
         ASSERT_TRUE(leftovers(folder).empty());
         ASSERT_GT(steps, items.size() * 3);
@@ -168,8 +170,20 @@ TEST_F(InstallCutShort, KilledAfterAnyStepTheNextStartLeavesAllOldOrAllNew)
 
 TEST_F(InstallCutShort, ARecoveryCutShortIsSettledByTheNext)
 {
+    // An installation cut short where its recovery has most to do: every file
+    // staged and kept but none placed; one placed; all but one; all.
+    std::vector<size_t> cuts;
+    size_t placed = 0;
+    for (size_t k = 1; k <= steps; ++k) {
+        const std::string& step = wholeSteps[k - 1];
+        if (step == "placing noted")
+            cuts.push_back(k - 1);
+        if (step == "file placed" && (++placed == 1 || placed >= items.size() - 1))
+            cuts.push_back(k);
+    }
+    ASSERT_EQ(cuts.size(), 4u);
     struct CutShort {};
-    for (size_t k = 1; k < steps; ++k) {
+    for (size_t k : cuts) {
         for (int j = 1;; ++j) {
             const ChildRun cut = killedAfter(k);
             SCOPED_TRACE("installation killed after step " + std::to_string(k) + ", recovery after step " +
@@ -224,9 +238,12 @@ TEST_F(UpdaterFixture, AnInstallationCutShortIsSettledAtStartAndSaidSo)
 {
     const std::string downloads = support::tempFolder() + "downloads/";
     fs::create_directories(downloads);
-    const std::vector<InstallItem> items = {downloaded(downloads, "Brimfall", "the game, version 1.0.1"),
-                                            downloaded(downloads, "Sounds/Big Bang.wav", "RIFF a new bang"),
-                                            downloaded(downloads, "libquilmar.so", "not a library")};
+    // The version library goes first: cut short after its rename, the
+    // folder holds one that cannot be loaded until the recovery puts the old
+    // one back.
+    const std::vector<InstallItem> items = {downloaded(downloads, "libquilmar.so", "not a library"),
+                                            downloaded(downloads, "Brimfall", "the game, version 1.0.1"),
+                                            downloaded(downloads, "Sounds/Big Bang.wav", "RIFF a new bang")};
     const auto before = snapshot(folder);
     struct Case {
         const char* killedAfter; // the last step done: its first or its last rename
