@@ -72,8 +72,6 @@ std::optional<std::string> unescape(std::string_view text)
 std::optional<uint64_t> number(std::string_view text)
 {
     uint64_t value = 0;
-    if (text.empty())
-        return std::nullopt;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;

@@ -99,7 +99,10 @@ TEST_F(InstallJournalTest, AHostileRecordIsNotActedOn)
         std::string bytes;
     } cases[] = {
         {"TargetOutside", replaced(valid, "file Brimfall", "file ../outside.txt")},
-        {"TargetAbsolute", replaced(valid, "file Brimfall", "file " + root + "outside.txt")},
+        {"TargetAbsolute", replaced(valid, "file Brimfall", "file /Brimfall")},
+        {"TargetLeavesByItsName", replaced(replaced(replaced(valid, "file Brimfall", "file Sounds/.."), "\t.brimfall-update",
+                                                     "\tSounds/.brimfall-update"),
+                                            "\t.brimfall-backup", "\tSounds/.brimfall-backup")},
         {"TargetIsTheFolder", replaced(valid, "file Brimfall", "file .")},
         {"TargetEndsInASlash", replaced(valid, "file Brimfall", "file Sounds/")},
         {"TargetNotAnInstalledName", replaced(valid, "file Brimfall", "file Big!Bang.wav")},
