@@ -115,5 +115,39 @@ TEST_F(UpdateInstallerTest, AnyFailedStepPutsEveryOldFileBack)
     }
 }
 
+// A record left in the program folder: one that is not in order names
+// nothing and gives way; a whole one that the start could not settle stops
+// the installation, so that what it knows is not lost.
+TEST_F(UpdateInstallerTest, AnEarlierRecordIsReplacedOnlyWhenItIsNotInOrder)
+{
+    const std::string journal = folder + kInstallJournalName;
+    const struct Case {
+        const char* name;
+        std::string record;
+        std::string error; // empty: installed
+    } cases[] = {
+        {"Garbage", "\x01\x02 not a record", ""},
+        {"CutShortBeforeItsCount", "Brimfall installation 1\nfile notes.txt\t.brimfall-update-x-0\t.brim", ""},
+        {"Unsettled",
+         "Brimfall installation 1\nfile notes.txt\t.brimfall-update-x-0\t.brimfall-backup-x-0\nstaged 1\n",
+         "An earlier installation was cut short and is not yet finished or undone. Nothing was changed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(folder + "Brimfall", "old game", 0755);
+        writeBytes(journal, c.record);
+        const auto before = snapshot(folder);
+        try {
+            UpdateInstaller(folder).Install({item("Brimfall", "new game")});
+            EXPECT_TRUE(c.error.empty());
+            EXPECT_EQ(readBytes(folder + "Brimfall"), "new game");
+            EXPECT_FALSE(fs::exists(journal));
+        } catch (const InstallError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+            EXPECT_EQ(snapshot(folder), before);
+        }
+    }
+}
+
 } // namespace
 } // namespace updater_test
