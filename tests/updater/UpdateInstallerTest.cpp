@@ -86,6 +86,8 @@ TEST_F(UpdateInstallerTest, AnyFailedStepPutsEveryOldFileBack)
         {"SecondLevelFolderMissing",
          [this](std::vector<InstallItem>& items) { items.push_back(item("Data/Levels/one.dat", "level")); }, nullptr,
          "The folder 'Data/Levels' does not exist. Nothing was changed."},
+        {"TwoItemsOneTarget", [this](std::vector<InstallItem>& items) { items.push_back(item("notes.txt", "again")); },
+         nullptr, "The update's file names cannot be installed safely. Nothing was changed."},
         {"TargetIsAFolder",
          [this](std::vector<InstallItem>& items) { items.push_back(item("help", "x")); },
          nullptr, "'help' is a folder. Nothing was changed."},
@@ -128,6 +130,7 @@ TEST_F(UpdateInstallerTest, AnEarlierRecordIsReplacedOnlyWhenItIsNotInOrder)
     } cases[] = {
         {"Garbage", "\x01\x02 not a record", ""},
         {"CutShortBeforeItsCount", "Brimfall installation 1\nfile notes.txt\t.brimfall-update-x-0\t.brim", ""},
+        {"Huge", std::string(kMaxJournalBytes + 1, '#'), ""},
         {"Unsettled",
          "Brimfall installation 1\nfile notes.txt\t.brimfall-update-x-0\t.brimfall-backup-x-0\nstaged 1\n",
          "An earlier installation was cut short and is not yet finished or undone. Nothing was changed."},
