@@ -113,12 +113,19 @@ void UpdateInstaller::Install(const std::vector<InstallItem>& items)
     default:
         throw InstallError("Cannot write the installation's record: " + lastError() + ". Nothing was changed.");
     }
+    // A record not in order names nothing and gives way; a whole one is kept
+    // for the start that can settle it.
     std::string earlier;
-    if (!journal->Read(earlier) || (!earlier.empty() && ParseRecord(earlier)))
+    if (journal->Read(earlier) && !earlier.empty() && ParseRecord(earlier))
         throw InstallError("An earlier installation was cut short and is not yet finished or undone. "
                            "Nothing was changed.");
 
-    plan(items);
+    try {
+        plan(items);
+    } catch (const InstallError&) {
+        journal->Remove();
+        throw;
+    }
     if (!journal->Replace(FormatRecord(record_))) {
         std::string why = lastError();
         journal->Remove();
