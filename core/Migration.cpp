@@ -1,7 +1,7 @@
 #include "core/Migration.h"
 
 #include "common/Config.h"
-#include "common/Folders.h"
+#include "common/InstallRecovery.h"
 #include "common/ProgramNames.h"
 #include "common/RecordFile.h"
 #include "common/SettingsFile.h"
@@ -10,18 +10,31 @@
 #include "platform/Registry.h"
 #include "tolvex/Tolvex.h"
 
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A file the migration converts: a link counts only when what it points to
+// is there (a dangling one would only fail to open).
+bool FileToConvert(const std::string& path)
+{
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
 
 // Older versions allowed "|" in names; it separates the fields of the upload
 // line, so it becomes "-". Kodieren leaves "|" and "-" where they are, so the
 // record stays scrambled under the same key.
 void ReplaceBarsInNames(const std::string& path)
 {
-    if (!PathExists(path))
+    if (!FileToConvert(path))
         return;
     std::vector<std::string> records = ReadRecords(path);
     // A file with a key record is read with its own key and its key record
@@ -52,7 +65,7 @@ void ReplaceBarsInNames(const std::string& path)
 void WidenSettings(const std::string& userDataFolder)
 {
     const std::string path = SettingsPath(userDataFolder);
-    if (!PathExists(path))
+    if (!FileToConvert(path))
         return;
     const std::vector<std::string> old = ReadRecords(path);
     if (old.size() == 5)
@@ -65,7 +78,7 @@ void WidenSettings(const std::string& userDataFolder)
 // neither old nor new, and a key record would make it look valid.
 void AddKeyRecord(const std::string& path, int entryCount)
 {
-    if (!PathExists(path))
+    if (!FileToConvert(path))
         return;
     std::vector<std::string> records = ReadRecords(path);
     if (records.size() != size_t(2 * entryCount))
@@ -85,13 +98,31 @@ void RemoveFile(const fs::path& path)
 
 void CleanUpdateFolder(const std::string& programFolder)
 {
-    const fs::path update = programFolder + "Update/";
-    std::error_code ec;
-    if (fs::is_directory(update, ec)) {
-        for (fs::directory_iterator it(update, ec), end; !ec && it != end; it.increment(ec))
-            RemoveFile(it->path());
-        // Fails while a sub-folder or a file in use is left: then the folder stays.
-        fs::remove(update, ec);
+    // An update cut short during its installation is finished or undone
+    // first; one that runs now is left alone.
+    RecoverInstallation(programFolder);
+
+    // Only the folder itself: a link named "Update" is left alone, and so is
+    // what it points to. Names are deleted relative to the opened folder, so
+    // a swap of the folder for a link meanwhile reaches nothing else.
+    const std::string update = programFolder + "Update";
+    int folder = open(update.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0) {
+        if (DIR* entries = fdopendir(dup(folder))) {
+            std::vector<std::string> names;
+            while (dirent* entry = readdir(entries))
+                names.emplace_back(entry->d_name);
+            closedir(entries);
+            for (const std::string& name : names) {
+                struct stat info {};
+                if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode))
+                    unlinkat(folder, name.c_str(), 0);
+            }
+        }
+        close(folder);
+        // Fails while a sub-folder or a file in use is left (then the folder
+        // stays), and on a link.
+        rmdir(update.c_str());
     }
     RemoveFile(programFolder + kNerovastProgram);
 }

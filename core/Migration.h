@@ -4,7 +4,8 @@
 // their present form.
 #include <string>
 
-// Empties and removes programFolder + "Update/", deletes Nerovast. Silent.
+// Settles an update that was cut short during its installation, empties and
+// removes programFolder + "Update/", deletes Nerovast. Silent.
 void CleanUpdateFolder(const std::string& programFolder);
 // Converts the high-score files and "Settings.dat" in userDataFolder and
 // removes the registry keys of older versions. File errors raise IoError.

@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
@@ -139,6 +140,9 @@ void TUpdateForm::FormCreate()
 {
     SelfUpdatePending = false;
     loading_->start();
+    // An update cut short during its installation is finished or undone
+    // before anything of the program folder is read.
+    ReportRecovery(RecoverInstallation(ProgramFolder));
 
     std::optional<InstalledVersionInfo> version = ReadInstalledVersion(ProgramFolder);
     if (!version) {
@@ -151,6 +155,39 @@ void TUpdateForm::FormCreate()
     InstalledVersion = version->number;
     CurVersion->setText(platform::toQString(version->text));
     hosts_ = ReadUpdaterHosts(ProgramFolder);
+}
+
+void TUpdateForm::ReportRecovery(const RecoveryResult& recovery)
+{
+    switch (recovery.outcome) {
+    case Recovery::Nothing:
+    case Recovery::Busy: // another Updater installs now; its own installation reports
+        return;
+    case Recovery::Finished:
+        platform::MessageBox(platform::BoxKind::Information,
+                             "The last update was interrupted after all its files were in place. "
+                             "The files it left behind were removed.",
+                             platform::BoxButtons::Ok);
+        return;
+    case Recovery::RolledBack:
+        platform::MessageBox(platform::BoxKind::Information,
+                             "The last update was interrupted before all its files were in place. "
+                             "The files it had replaced were put back.",
+                             platform::BoxButtons::Ok);
+        return;
+    case Recovery::Incomplete:
+        platform::MessageBox(platform::BoxKind::Error,
+                             "The last update was interrupted, and these files could not be put back or cleared: " +
+                                 QuotedNames(recovery.left) + ". Updater tries again at its next start.",
+                             platform::BoxButtons::Ok);
+        return;
+    case Recovery::Refused:
+        platform::MessageBox(platform::BoxKind::Error,
+                             std::string("The record of an interrupted update (") + kInstallJournalName +
+                                 " in the program folder) cannot be read or is not in order. Nothing was changed.",
+                             platform::BoxButtons::Ok);
+        return;
+    }
 }
 
 void TUpdateForm::ConnectToServer()
@@ -269,8 +306,6 @@ void TUpdateForm::takeFileName(const std::string& name)
         return;
     }
     UpdateFiles.push_back(name);
-    if (name == kNewUpdaterProgram)
-        SelfUpdatePending = true;
 }
 
 void TUpdateForm::FetchChangelog()
@@ -440,6 +475,8 @@ void TUpdateForm::copyFiles(const std::vector<InstallItem>& items)
         platform::dialogs().errorBox(std::string("Installing the update failed: ") + failure.what());
         return;
     }
+    // Only a new Updater that is in place makes the close step start Callomir.
+    SelfUpdatePending = std::find(UpdateFiles.begin(), UpdateFiles.end(), kNewUpdaterProgram) != UpdateFiles.end();
     ProgressBar1->setValue(ProgressBar1->maximum());
     for (const InstallItem& item : items)
         std::remove(item.stored.c_str());

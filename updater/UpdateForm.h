@@ -23,6 +23,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 struct InstallItem;
+struct RecoveryResult;
 
 namespace platform {
 class NetError;
@@ -83,6 +84,8 @@ public:
     int32_t ServerVersion = 0;
     int UpdateMode = NoModeLine;
     std::vector<std::string> UpdateFiles; // the names taken, in list order
+    // Set once a "PART" installation has placed every file of a list that
+    // held the new Updater.
     bool SelfUpdatePending = false;
 
 protected:
@@ -90,6 +93,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void ReportRecovery(const RecoveryResult& recovery);
     void FetchChangelog();
     void takeFileName(const std::string& name);
     void checkList() const;

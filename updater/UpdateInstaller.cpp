@@ -3,9 +3,13 @@
 #include "common/ProgramNames.h"
 #include "updater/ReleaseSignature.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <set>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,17 +30,31 @@ bool isProgram(const std::string& mapped)
 
 std::string parentOf(const std::string& path)
 {
-    return path.substr(0, path.rfind('/'));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// A fresh, unused name in folder (the file is created to hold the name).
-int makeUnique(const std::string& folder, const char* stem, std::string& path)
+bool present(const std::string& path)
 {
-    std::string pattern = folder + "/." + stem + "-XXXXXX";
-    int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd >= 0)
-        path = pattern;
-    return fd;
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// Sixteen hexadecimal digits that make this installation's file names its own.
+std::string freshToken()
+{
+    unsigned char bytes[8] = {};
+    if (getrandom(bytes, sizeof bytes, 0) != ssize_t(sizeof bytes)) {
+        const uint64_t fallback = uint64_t(time(nullptr)) * 1000003u ^ uint64_t(getpid());
+        std::memcpy(bytes, &fallback, sizeof bytes);
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char b : bytes) {
+        token += digits[b >> 4];
+        token += digits[b & 15];
+    }
+    return token;
 }
 
 bool isFolder(const std::string& path)
@@ -85,130 +103,181 @@ std::string copyInto(int fd, const std::string& source, const std::string& mappe
 
 void UpdateInstaller::Install(const std::vector<InstallItem>& items)
 {
-    staged_.clear();
-    createdFolders_.clear();
+    if (items.empty())
+        return;
+    std::unique_ptr<JournalLock> journal;
+    switch (JournalLock::ForInstall(folder_, journal)) {
+    case JournalLock::Result::Locked: break;
+    case JournalLock::Result::Busy:
+        throw InstallError("Another installation is running in the program folder. Nothing was changed.");
+    default:
+        throw InstallError("Cannot write the installation's record: " + lastError() + ". Nothing was changed.");
+    }
+    // A record not in order names nothing and gives way; a whole one is kept
+    // for the start that can settle it.
+    std::string earlier;
+    if (journal->Read(earlier) && !earlier.empty() && ParseRecord(earlier))
+        throw InstallError("An earlier installation was cut short and is not yet finished or undone. "
+                           "Nothing was changed.");
+
     try {
-        for (const InstallItem& item : items)
-            staged_.push_back(stage(item));
-        for (size_t i = 0; i < staged_.size(); ++i) {
+        plan(items);
+    } catch (const InstallError&) {
+        journal->Remove();
+        throw;
+    }
+    if (!journal->Replace(FormatRecord(record_))) {
+        std::string why = lastError();
+        journal->Remove();
+        throw InstallError("Cannot write the installation's record: " + why + ". Nothing was changed.");
+    }
+    step("record written");
+
+    bool placing = false;
+    try {
+        for (const std::string& folder : record_.folders) {
+            if (mkdir((folder_ + folder).c_str(), 0755) != 0)
+                throw InstallError("Cannot create the folder '" + folder + "': " + lastError() + ".");
+            step("folder created");
+        }
+        for (size_t i = 0; i < items.size(); ++i)
+            stage(i, items[i]);
+        for (size_t i = 0; i < items.size(); ++i)
+            keep(i);
+        syncFolders();
+        step("folders synced");
+        if (!journal->Append(PlacingLine(staged_)))
+            throw InstallError("Cannot write the installation's record: " + lastError() + ".");
+        placing = true;
+        record_.placing = staged_;
+        step("placing noted");
+        for (size_t i = 0; i < items.size(); ++i) {
             if (BeforeRename)
                 BeforeRename(i);
-            place(staged_[i]);
+            place(i);
         }
+        syncFolders();
+        step("folders synced");
     } catch (const InstallError& e) {
-        std::string left = rollBack();
-        if (left.empty())
-            throw InstallError(std::string(e.what()) + " Nothing was changed.");
-        throw InstallError(std::string(e.what()) + " These files could not be put back: " + left);
+        if (placing && journal->Append(kUndoLine)) {
+            record_.undo = true;
+            step("undo decided");
+        }
+        std::vector<std::string> left = UndoInstallation(folder_, record_, AfterStep);
+        if (!left.empty())
+            throw InstallError(std::string(e.what()) + " These files could not be put back: " + QuotedNames(left));
+        journal->Remove();
+        step("record removed");
+        throw InstallError(std::string(e.what()) + " Nothing was changed.");
     }
-    for (const Staged& file : staged_)
-        if (!file.backup.empty())
-            unlink(file.backup.c_str());
-    staged_.clear();
+    // Kept files that cannot go now are removed by the next start, by the record.
+    if (FinishInstallation(folder_, record_, AfterStep).empty() && journal->Remove())
+        step("record removed");
 }
 
-UpdateInstaller::Staged UpdateInstaller::stage(const InstallItem& item)
+void UpdateInstaller::plan(const std::vector<InstallItem>& items)
 {
-    Staged file;
-    file.mapped = item.mapped;
-    file.target = folder_ + item.mapped;
-
-    if (size_t slash = item.mapped.find('/'); slash != std::string::npos) {
-        const std::string first = folder_ + item.mapped.substr(0, slash);
-        struct stat info {};
-        if (lstat(first.c_str(), &info) != 0) {
-            if (mkdir(first.c_str(), 0755) != 0)
-                throw InstallError("Cannot create the folder '" + item.mapped.substr(0, slash) + "': " + lastError() + ".");
-            createdFolders_.push_back(first);
+    const std::string token = freshToken();
+    record_ = {};
+    staged_.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string& mapped = items[i].mapped;
+        const std::string folder = parentOf(mapped);
+        const std::string beside = folder.empty() ? std::string() : folder + "/";
+        const std::string suffix = token + "-" + std::to_string(i);
+        record_.files.push_back({mapped, beside + kStagedPrefix + suffix, beside + kKeptPrefix + suffix});
+        if (size_t slash = mapped.find('/'); slash != std::string::npos) {
+            const std::string first = mapped.substr(0, slash);
+            if (!present(folder_ + first) &&
+                std::find(record_.folders.begin(), record_.folders.end(), first) == record_.folders.end())
+                record_.folders.push_back(first);
         }
     }
-    const std::string folder = parentOf(file.target);
-    if (!isFolder(folder))
-        throw InstallError("The folder '" + parentOf("/" + item.mapped).substr(1) + "' does not exist.");
+    // A record the next start would refuse could not undo this installation.
+    if (!ParseRecord(FormatRecord(record_)))
+        throw InstallError("The update's file names cannot be installed safely. Nothing was changed.");
+}
 
-    mode_t mode = isProgram(item.mapped) ? 0755 : 0644;
+void UpdateInstaller::stage(size_t index, const InstallItem& item)
+{
+    const JournalFile& file = record_.files[index];
+    const std::string target = folder_ + file.target;
+    if (!isFolder(folder_ + parentOf(file.target)))
+        throw InstallError("The folder '" + parentOf(file.target) + "' does not exist.");
+
+    mode_t mode = isProgram(file.target) ? 0755 : 0644;
     struct stat old {};
-    if (lstat(file.target.c_str(), &old) == 0) {
+    if (lstat(target.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode))
-            throw InstallError("'" + item.mapped + "' is a folder.");
+            throw InstallError("'" + file.target + "' is a folder.");
         struct stat followed {};
-        if (stat(file.target.c_str(), &followed) == 0)
+        if (stat(target.c_str(), &followed) == 0)
             mode = followed.st_mode & 07777;
     }
 
-    int fd = makeUnique(folder, "brimfall-update", file.temp);
+    const std::string staged = folder_ + file.staged;
+    int fd = open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw InstallError("Cannot write beside '" + item.mapped + "': " + lastError() + ".");
+        throw InstallError("Cannot write beside '" + file.target + "': " + lastError() + ".");
     try {
-        std::string written = copyInto(fd, item.stored, item.mapped);
+        std::string written = copyInto(fd, item.stored, file.target);
         if (written != item.sha256)
-            throw InstallError("'" + item.mapped + "' changed after it was checked.");
-        if (fchmod(fd, mode) != 0 || fsync(fd) != 0)
-            throw InstallError("Cannot write '" + item.mapped + "': " + lastError() + ".");
+            throw InstallError("'" + file.target + "' changed after it was checked.");
+        struct stat made {};
+        if (fchmod(fd, mode) != 0 || fsync(fd) != 0 || fstat(fd, &made) != 0)
+            throw InstallError("Cannot write '" + file.target + "': " + lastError() + ".");
+        staged_.push_back({uint64_t(made.st_dev), uint64_t(made.st_ino)});
     } catch (...) {
         close(fd);
-        unlink(file.temp.c_str());
         throw;
     }
-    if (close(fd) != 0) {
-        std::string why = lastError();
-        unlink(file.temp.c_str());
-        throw InstallError("Cannot write '" + item.mapped + "': " + why + ".");
-    }
-    return file;
+    if (close(fd) != 0)
+        throw InstallError("Cannot write '" + file.target + "': " + lastError() + ".");
+    step("file staged");
 }
 
-void UpdateInstaller::place(Staged& file)
+void UpdateInstaller::keep(size_t index)
 {
+    const JournalFile& file = record_.files[index];
+    const std::string target = folder_ + file.target;
+    const std::string kept = folder_ + file.kept;
     struct stat old {};
-    if (lstat(file.target.c_str(), &old) == 0) {
-        if (S_ISDIR(old.st_mode))
-            throw InstallError("'" + file.mapped + "' is a folder.");
-        const std::string folder = parentOf(file.target);
-        int fd = makeUnique(folder, "brimfall-backup", file.backup);
-        if (fd < 0)
-            throw InstallError("Cannot keep a copy of '" + file.mapped + "': " + lastError() + ".");
-        close(fd);
-        unlink(file.backup.c_str());
-        // A second name for the old file: the target never goes missing.
-        if (link(file.target.c_str(), file.backup.c_str()) != 0) {
-            // A file system without hard links: move it aside instead.
-            if ((errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) ||
-                rename(file.target.c_str(), file.backup.c_str()) != 0) {
-                std::string why = lastError();
-                file.backup.clear();
-                throw InstallError("Cannot keep a copy of '" + file.mapped + "': " + why + ".");
-            }
-        }
+    if (lstat(target.c_str(), &old) != 0)
+        return; // a new file: nothing to keep
+    if (S_ISDIR(old.st_mode))
+        throw InstallError("'" + file.target + "' is a folder.");
+    // A second name for the old file: the target never goes missing.
+    if (link(target.c_str(), kept.c_str()) != 0) {
+        // A file system without hard links: move it aside instead.
+        if ((errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) || rename(target.c_str(), kept.c_str()) != 0)
+            throw InstallError("Cannot keep a copy of '" + file.target + "': " + lastError() + ".");
     }
-    if (rename(file.temp.c_str(), file.target.c_str()) != 0)
-        throw InstallError("Cannot put '" + file.mapped + "' in place: " + lastError() + ".");
-    file.placed = true;
+    step("old file kept");
 }
 
-std::string UpdateInstaller::rollBack()
+void UpdateInstaller::place(size_t index)
 {
-    std::string left;
-    for (auto it = staged_.rbegin(); it != staged_.rend(); ++it) {
-        Staged& file = *it;
-        bool restored = true;
-        if (file.placed) {
-            restored = file.backup.empty() ? unlink(file.target.c_str()) == 0
-                                           : rename(file.backup.c_str(), file.target.c_str()) == 0;
-        } else {
-            unlink(file.temp.c_str());
-            if (!file.backup.empty()) {
-                struct stat info {};
-                restored = lstat(file.target.c_str(), &info) == 0 ? unlink(file.backup.c_str()) == 0
-                                                                   : rename(file.backup.c_str(), file.target.c_str()) == 0;
-            }
-        }
-        if (!restored)
-            left += (left.empty() ? "" : ", ") + ("'" + file.mapped + "'");
-    }
-    for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it)
-        rmdir(it->c_str());
-    staged_.clear();
-    createdFolders_.clear();
-    return left;
+    const JournalFile& file = record_.files[index];
+    const std::string target = folder_ + file.target;
+    struct stat now {};
+    if (lstat(target.c_str(), &now) == 0 && S_ISDIR(now.st_mode))
+        throw InstallError("'" + file.target + "' is a folder.");
+    if (rename((folder_ + file.staged).c_str(), target.c_str()) != 0)
+        throw InstallError("Cannot put '" + file.target + "' in place: " + lastError() + ".");
+    step("file placed");
+}
+
+void UpdateInstaller::syncFolders() const
+{
+    std::set<std::string> folders = {folder_};
+    for (const JournalFile& file : record_.files)
+        folders.insert(folder_ + parentOf(file.target));
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
+}
+
+void UpdateInstaller::step(const char* what) const
+{
+    if (AfterStep)
+        AfterStep(what);
 }

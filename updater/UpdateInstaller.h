@@ -1,10 +1,17 @@
 #pragma once
-// Puts checked downloads into the program folder: all of them or none.
-// Each file is first written beside its target and checked once more; only
-// when every file is staged are they renamed into place, one after another.
-// A replaced file is kept aside until the last rename went through, so any
-// failure puts the old files back (a running program's file is replaced
-// safely: the rename leaves the open one alone).
+// Puts checked downloads into the program folder: all of them or none, even
+// when the program is killed or the power fails on the way.
+//
+// Before it creates anything it writes its record (common/InstallJournal.h)
+// and holds it locked. Each file is first written beside its target and
+// checked once more; each file it replaces is kept under a second name. Only
+// when every file is staged and kept does it note so in the record and rename
+// them into place, one after another, then sync the folders and remove the
+// kept files and, last, the record. A failure on the way puts the old files
+// back; an installation cut short is finished or undone by the next start of
+// Updater or of the game (common/InstallRecovery.h). A running program's
+// file is replaced safely: the rename leaves the open one alone.
+#include "common/InstallRecovery.h"
 #include "platform/Errors.h"
 
 #include <functional>
@@ -35,20 +42,18 @@ public:
 
     // Runs before the rename of item number i (lets a test break a step).
     std::function<void(size_t index)> BeforeRename;
+    // Runs after each step that changes the program folder or the record.
+    InstallStepHook AfterStep;
 
 private:
-    struct Staged {
-        std::string mapped;
-        std::string target;
-        std::string temp;   // the new content until it is renamed into place
-        std::string backup; // the replaced file while the install runs
-        bool placed = false;
-    };
-    Staged stage(const InstallItem& item);
-    void place(Staged& file);
-    std::string rollBack();
+    void plan(const std::vector<InstallItem>& items);
+    void stage(size_t index, const InstallItem& item);
+    void keep(size_t index);
+    void place(size_t index);
+    void syncFolders() const;
+    void step(const char* what) const;
 
     std::string folder_;
-    std::vector<Staged> staged_;
-    std::vector<std::string> createdFolders_;
+    InstallRecord record_;
+    std::vector<FileIdentity> staged_;
 };

@@ -3,7 +3,6 @@
 #include "common/Greeting.h"
 #include "common/TextRoutines.h"
 
-#include <cctype>
 #include <filesystem>
 #include <map>
 
@@ -26,25 +25,6 @@ UpdateLine KindOfLine(const std::string& line)
     return UpdateLine::FileName;
 }
 
-bool IsKeptName(const std::string& name)
-{
-    if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos)
-        return false;
-    const unsigned char first = static_cast<unsigned char>(name[0]);
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(first))
-        return false;
-    const std::string mapped = MappedName(name);
-    size_t start = 0;
-    for (;;) {
-        size_t slash = mapped.find('/', start);
-        if (mapped.compare(start, slash == std::string::npos ? std::string::npos : slash - start, "..") == 0)
-            return false;
-        if (slash == std::string::npos)
-            return true;
-        start = slash + 1;
-    }
-}
-
 std::string DownloadPath(const std::string& name)
 {
     return "/Brimfall/Updates/" + name;
@@ -53,11 +33,6 @@ std::string DownloadPath(const std::string& name)
 std::string StoredName(const std::string& name)
 {
     return ReplaceChar('/', "--", name);
-}
-
-std::string MappedName(const std::string& name)
-{
-    return ReplaceChar('!', " ", name);
 }
 
 std::vector<std::string> CollidingNames(const std::vector<std::string>& names)

@@ -2,6 +2,8 @@
 // The game server's lines in the update exchange, and the names of the
 // files an update lists: which lines are names, which names are taken, and
 // where each one is fetched, stored and installed.
+#include "common/UpdateNames.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -22,19 +24,10 @@ UpdateLine KindOfLine(const std::string& line);
 // The most names one update may list; a longer list is refused whole.
 constexpr size_t kMaxListedFiles = 1024;
 
-// A name is taken only when its target stays inside the program folder: it
-// is not empty, does not begin with "/" or a drive ("C:"), holds no ".."
-// folder part and no NUL (which would cut the path short).
-bool IsKeptName(const std::string& name);
-
 // Where the server serves it: "/Brimfall/Updates/" + name, unchanged.
 std::string DownloadPath(const std::string& name);
 // Its file in "Update/": every "/" of the name becomes "--".
 std::string StoredName(const std::string& name);
-// Its place in the program folder: every "!" becomes a blank; "/" stays the
-// folder separator.
-std::string MappedName(const std::string& name);
-
 // Two names that would share a stored download or a target ("a/b" and
 // "a--b", "a/b" and "a//b"), in list order; empty when there are none.
 std::vector<std::string> CollidingNames(const std::vector<std::string>& names);

@@ -1,5 +1,6 @@
 #include "core/Migration.h"
 
+#include "common/InstallRecovery.h"
 #include "common/ProgramNames.h"
 #include "common/SettingsFile.h"
 #include "platform/Errors.h"
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -176,6 +178,31 @@ TEST_F(Migration, UnreadableFileStopsItWithAnIoError)
     EXPECT_EQ(ReadRecords(SettingsPath(userData)).size(), 5u);
 }
 
+// A file that is only a link to nothing is no file to convert; the others still are.
+TEST_F(Migration, ADanglingLinkIsNoFile)
+{
+    for (const char* dangling : {"ATyp.dat", "BTyp.dat", "Settings.dat"}) {
+        SCOPED_TRACE(dangling);
+        fs::remove_all(userData);
+        fs::create_directories(userData);
+        WriteRecords(userData + "ATyp.dat", scrambledEntries(key, numberedEntries(10)));
+        WriteRecords(userData + "BTyp.dat", scrambledEntries(key, numberedEntries(50)));
+        WriteRecords(SettingsPath(userData), {"1", "1", "0", "1", "English"});
+        fs::remove(userData + dangling);
+        fs::create_symlink(support::tempFolder() + "nowhere/" + dangling, userData + dangling);
+
+        EXPECT_NO_THROW(MigrateOldData(userData));
+        EXPECT_TRUE(fs::is_symlink(userData + dangling)) << "left as it is";
+        const std::map<std::string, size_t> converted = {
+            {"ATyp.dat", 21}, {"BTyp.dat", 101}, {"Settings.dat", 8}};
+        for (const auto& [file, records] : converted) {
+            if (file != dangling) {
+                EXPECT_EQ(ReadRecords(userData + file).size(), records) << file;
+            }
+        }
+    }
+}
+
 TEST_F(Migration, CleanUpEmptiesTheUpdateFolderAndKeepsSubFolders)
 {
     const struct {
@@ -199,6 +226,82 @@ TEST_F(Migration, CleanUpEmptiesTheUpdateFolderAndKeepsSubFolders)
         CleanUpdateFolder(program);
         EXPECT_EQ(contents(program), c.left) << "with sub-folder: " << c.withSubFolder;
     }
+}
+
+// A link named "Update" is not the update folder: neither it nor what it
+// points to is touched. Links inside the folder go, their targets stay.
+TEST_F(Migration, CleanUpFollowsNoLink)
+{
+    const std::string elsewhere = support::tempFolder() + "elsewhere/";
+    writeBytes(elsewhere + "precious.txt", "keep me");
+    writeBytes(elsewhere + "sub/deeper.txt", "me too");
+    const auto before = contents(elsewhere);
+
+    fs::create_symlink(elsewhere, program + "Update");
+    CleanUpdateFolder(program);
+    EXPECT_EQ(contents(elsewhere), before);
+    EXPECT_TRUE(fs::is_symlink(program + "Update"));
+
+    fs::remove(program + "Update");
+    fs::create_directories(program + "Update");
+    fs::create_symlink(elsewhere + "precious.txt", program + "Update/link.txt");
+    fs::create_symlink(elsewhere, program + "Update/folder-link");
+    fs::create_symlink(elsewhere, program + kNerovastProgram);
+    CleanUpdateFolder(program);
+    EXPECT_EQ(contents(elsewhere), before);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(program + "Update")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(program + kNerovastProgram)));
+}
+
+// An update whose installation was cut short after its first rename: the
+// game is the new one, the notes still the old.
+struct CutShortInstallation : Migration {
+    void SetUp() override
+    {
+        for (const char* name : {"Brimfall", "notes.txt"}) {
+            writeBytes(program + name, std::string("old ") + name);
+            fs::create_hard_link(program + name, program + ".brimfall-backup-t-" + (name[0] == 'B' ? "0" : "1"));
+        }
+        writeBytes(program + ".brimfall-update-t-0", "new Brimfall");
+        writeBytes(program + ".brimfall-update-t-1", "new notes.txt");
+        fs::rename(program + ".brimfall-update-t-0", program + "Brimfall");
+        writeBytes(program + "Update/Brimfall", "the download");
+        writeBytes(program + kInstallJournalName,
+                   "Brimfall installation 1\n"
+                   "file Brimfall\t.brimfall-update-t-0\t.brimfall-backup-t-0\n"
+                   "file notes.txt\t.brimfall-update-t-1\t.brimfall-backup-t-1\n"
+                   "staged 2\n"
+                   "placing " + identity(program + "Brimfall") + " " + identity(program + ".brimfall-update-t-1") + "\n");
+    }
+
+    static std::string identity(const std::string& path)
+    {
+        struct stat info {};
+        stat(path.c_str(), &info);
+        return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    }
+};
+
+TEST_F(CutShortInstallation, TheGamesStartPutsTheOldFilesBackWithoutAWord)
+{
+    CleanUpdateFolder(program);
+    EXPECT_EQ(contents(program),
+              (std::map<std::string, std::string>{{"Brimfall", "old Brimfall"}, {"notes.txt", "old notes.txt"}}));
+    EXPECT_TRUE(support::dialogs().boxes().empty());
+}
+
+TEST_F(CutShortInstallation, ARunningInstallationIsLeftAlone)
+{
+    std::unique_ptr<JournalLock> running;
+    ASSERT_EQ(JournalLock::ForInstall(program, running), JournalLock::Result::Locked);
+    auto expected = contents(program);
+    expected.erase("Update/");
+    expected.erase("Update/Brimfall");
+    CleanUpdateFolder(program);
+    EXPECT_EQ(contents(program), expected);
+    running.reset();
+    CleanUpdateFolder(program);
+    EXPECT_EQ(readBytes(program + "Brimfall"), "old Brimfall");
 }
 
 TEST_F(Migration, FreshInstallationHasNothingToDo)

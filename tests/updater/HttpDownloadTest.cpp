@@ -1,7 +1,8 @@
 // Updater's downloads against a hostile web server: only a whole body with
 // the expected status is taken, within its size cap and its time-out
 // without progress; no redirect is followed; the listed path goes out as it
-// is, with nothing in it that changes what it asks for.
+// is, with nothing in it that changes what it asks for (but for its "."
+// segments, which the network layer drops).
 #include "tests/support/CoreSupport.h"
 #include "tests/support/FakeHttpServer.h"
 #include "tests/support/TestFiles.h"
@@ -142,6 +143,23 @@ TEST_F(HttpDownloadTest, SendsTheListedPathAndNothingThatChangesIt)
 
     EXPECT_EQ(fetch.ToMemory(HttpAddress(host, "/changelog.php", "version=100"), {1024, 30000, true}), "ok");
     EXPECT_EQ(server.requests().back().target, "/changelog.php?version=100");
+}
+
+// The one change the address suffers: the network layer drops "." segments
+// from every request's path (a "%2E" as well), and no request option keeps
+// them. The address is built with them; what goes out lacks them.
+TEST_F(HttpDownloadTest, DotSegmentsAreDroppedByTheNetworkLayer)
+{
+    const QUrl address = HttpAddress(host, "/Brimfall/Updates/help/./dot.txt");
+    EXPECT_EQ(address.path(QUrl::FullyEncoded).toStdString(), "/Brimfall/Updates/help/./dot.txt");
+    server.handler = [](const support::FakeHttpServer::Request&) {
+        Reply r;
+        r.body = "ok";
+        return r;
+    };
+    EXPECT_EQ(fetch.ToMemory(address, {1024, 30000}), "ok");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].target, "/Brimfall/Updates/help/dot.txt");
 }
 
 TEST_F(HttpDownloadTest, AFileThatCannotBeCreatedFailsBeforeAnythingIsAsked)

@@ -197,7 +197,8 @@ const UpdateCase kCases[] = {
     {"NamesThatLeaveTheFolderAreDropped",
      [] {
          Release r;
-         r.files = {{"../outside", "x"}, {"/tmp/outside", "x"}, {"a/../../outside", "x"}, kGame};
+         r.files = {{"../outside", "x"}, {"/tmp/outside", "x"}, {"a/../../outside", "x"}, {".", "x"},
+                    {"help/.", "x"}, kGame};
          return r;
      },
      nullptr, 0,

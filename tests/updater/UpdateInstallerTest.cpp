@@ -86,6 +86,8 @@ TEST_F(UpdateInstallerTest, AnyFailedStepPutsEveryOldFileBack)
         {"SecondLevelFolderMissing",
          [this](std::vector<InstallItem>& items) { items.push_back(item("Data/Levels/one.dat", "level")); }, nullptr,
          "The folder 'Data/Levels' does not exist. Nothing was changed."},
+        {"TwoItemsOneTarget", [this](std::vector<InstallItem>& items) { items.push_back(item("notes.txt", "again")); },
+         nullptr, "The update's file names cannot be installed safely. Nothing was changed."},
         {"TargetIsAFolder",
          [this](std::vector<InstallItem>& items) { items.push_back(item("help", "x")); },
          nullptr, "'help' is a folder. Nothing was changed."},
@@ -112,6 +114,41 @@ TEST_F(UpdateInstallerTest, AnyFailedStepPutsEveryOldFileBack)
             writeFile(folder + "notes.txt", "old notes", 0600);
         }
         EXPECT_EQ(snapshot(folder), before);
+    }
+}
+
+// A record left in the program folder: one that is not in order names
+// nothing and gives way; a whole one that the start could not settle stops
+// the installation, so that what it knows is not lost.
+TEST_F(UpdateInstallerTest, AnEarlierRecordIsReplacedOnlyWhenItIsNotInOrder)
+{
+    const std::string journal = folder + kInstallJournalName;
+    const struct Case {
+        const char* name;
+        std::string record;
+        std::string error; // empty: installed
+    } cases[] = {
+        {"Garbage", "\x01\x02 not a record", ""},
+        {"CutShortBeforeItsCount", "Brimfall installation 1\nfile notes.txt\t.brimfall-update-x-0\t.brim", ""},
+        {"Huge", std::string(kMaxJournalBytes + 1, '#'), ""},
+        {"Unsettled",
+         "Brimfall installation 1\nfile notes.txt\t.brimfall-update-x-0\t.brimfall-backup-x-0\nstaged 1\n",
+         "An earlier installation was cut short and is not yet finished or undone. Nothing was changed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(folder + "Brimfall", "old game", 0755);
+        writeBytes(journal, c.record);
+        const auto before = snapshot(folder);
+        try {
+            UpdateInstaller(folder).Install({item("Brimfall", "new game")});
+            EXPECT_TRUE(c.error.empty());
+            EXPECT_EQ(readBytes(folder + "Brimfall"), "new game");
+            EXPECT_FALSE(fs::exists(journal));
+        } catch (const InstallError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+            EXPECT_EQ(snapshot(folder), before);
+        }
     }
 }
 

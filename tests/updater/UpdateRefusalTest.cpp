@@ -16,6 +16,7 @@ struct Refusal {
     // Replies of the update host that take the place of a file's.
     std::function<void(support::FakeHttpServer&)> serveBadly;
     bool checkBox; // a message box with OK; otherwise the default error box
+    bool signedAsListed = false; // the list itself is what is refused
 };
 
 const std::vector<ListedFile> kFiles = {
@@ -51,7 +52,7 @@ const Refusal kRefusals[] = {
     {"SignatureOfTheOtherMode", [](Release& r) { r.signedMode = release::Mode::Full; }, nullptr, true},
     {"SignatureOfAnotherKey", [](Release& r) { r.otherKey = true; }, nullptr, true},
     {"TwoNamesOneStoredFile", [](Release& r) { r.files.push_back({"Sounds--Big!Bang.wav", "same place"}); }, nullptr,
-     true},
+     true, true},
     {"TruncatedDownload", nullptr,
      [](support::FakeHttpServer& s) {
          s.routes["/Brimfall/Updates/libtolvex.so"].announcedLength = int64_t(kFiles[2].content.size()) + 100;
@@ -74,7 +75,24 @@ const Refusal kRefusals[] = {
     {"OneGigabyteAnnounced", nullptr,
      [](support::FakeHttpServer& s) { s.routes["/Brimfall/Updates/Brimfall"].announcedLength = 1000000000; }, false},
     {"SecondLevelFolderMissing", [](Release& r) { r.files.push_back({"Data/Levels/one.dat", "level one"}); }, nullptr,
-     false},
+     false, true},
+    // A new Updater in a list that is not installed does not choose what the close step starts.
+    {"NewUpdaterInATamperedList", [](Release& r) { r.files.insert(r.files.begin(), {"Updater_new", "an updater"}); },
+     nullptr, true},
+    {"NewUpdaterNotFound", [](Release& r) { r.files.push_back({"Updater_new", "an updater"}); },
+     [](support::FakeHttpServer& s) { s.routes["/Brimfall/Updates/Updater_new"] = status(404, "Not Found"); }, false},
+    {"NewUpdaterNotInstalled",
+     [](Release& r) {
+         r.files.insert(r.files.begin(), {"Updater_new", "an updater"});
+         r.files.push_back({"Data/Levels/one.dat", "level one"});
+     },
+     nullptr, false, true},
+    {"NewUpdaterInARefusedFullUpdate",
+     [](Release& r) {
+         r.modeLine = "FULL";
+         r.files.push_back({"Updater_new", "an updater"});
+     },
+     [](support::FakeHttpServer& s) { s.routes["/Brimfall/Updates/Updater_new"] = status(404, "Not Found"); }, false},
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out)
@@ -93,8 +111,8 @@ TEST_P(Refusals, LeaveTheProgramFolderAsItWas)
     Release r;
     r.files = kFiles;
     r.signedFiles = kFiles;
-    if (std::string(c.name) == "TwoNamesOneStoredFile" || std::string(c.name) == "SecondLevelFolderMissing")
-        r.signedFiles.reset(); // signed as listed: the list itself is what is refused
+    if (c.signedAsListed)
+        r.signedFiles.reset();
     if (c.change)
         c.change(r);
     serve(r);
@@ -114,7 +132,7 @@ TEST_P(Refusals, LeaveTheProgramFolderAsItWas)
     EXPECT_FALSE(finishedWith("Update complete!"));
     EXPECT_FALSE(form->BitBtn1->isVisibleTo(form.get()));
 
-    if (r.modeLine == "FULL") {
+    if (r.modeLine == "FULL" && c.checkBox) {
         EXPECT_TRUE(form->Ended());
         EXPECT_TRUE(started().empty()) << "a refused installer is never started, and nothing else either";
         return;
