@@ -132,7 +132,7 @@ bool ScreenRestoreHelper::start(const std::string& lines, int readyTimeoutMs)
     ownReadEnd_ = commandRead;
     fromHelper_ = readyRead;
     if (pid < 0) {
-        stop();
+        cancel();
         return false;
     }
     pid_ = pid;
@@ -157,7 +157,7 @@ bool ScreenRestoreHelper::start(const std::string& lines, int readyTimeoutMs)
             return true;
         break;
     }
-    stop();
+    cancel();
     return false;
 }
 
@@ -171,7 +171,7 @@ bool ScreenRestoreHelper::listening()
     int n = ::poll(&p, 1, 0);
     if (n == 0 || (n < 0 && errno == EINTR))
         return true;
-    stop();
+    cancel();
     return false;
 }
 
@@ -180,7 +180,7 @@ bool ScreenRestoreHelper::tell(const std::string& line)
     return pid_ > 0 && writeAll(toHelper_, line);
 }
 
-void ScreenRestoreHelper::stop()
+void ScreenRestoreHelper::cancel()
 {
     if (pid_ > 0) {
         // Our own child, by its number; it has changed nothing yet or is gone.

@@ -28,9 +28,10 @@ public:
     bool listening();
     // One more line for the helper; false when it is gone.
     bool tell(const std::string& line);
+    // Nothing was changed after all: the helper goes without restoring.
+    void cancel();
 
 private:
-    void stop();
 
     std::string programPath_;
     pid_t pid_ = -1;

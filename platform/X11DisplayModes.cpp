@@ -111,8 +111,15 @@ public:
             if (now && currentSetting(*now) == current && switchedSetting(*now, mode.id) == target)
                 changed = randr_.change(*now, *target);
         }
-        if (!changed)
+        if (!changed) {
+            // Nothing of the game's is on the screen: nothing to restore.
+            if (!changedOnce_) {
+                helper_.cancel();
+                found_.reset();
+            }
             return;
+        }
+        changedOnce_ = true;
         const Crtc* crtc = before->crtc(target->crtc);
         const Mode* m = before->mode(target->mode);
         const bool quarterTurn = crtc->rotation & (XCB_RANDR_ROTATION_ROTATE_90 | XCB_RANDR_ROTATION_ROTATE_270);
@@ -153,6 +160,7 @@ private:
     ScreenRestoreHelper helper_;
     std::optional<Setting> found_;
     bool helperFailed_ = false;
+    bool changedOnce_ = false;
     std::vector<Mode> walk_;
 };
 
