@@ -1,8 +1,9 @@
 // A stand-in for the game's start on a real X server: the main window's
 // rule for a small screen (ChangeDisplayMode over the system's modes, with
 // the restore helper of the program folder), then it waits for the test.
-//   screen_mode_probe LOCKFOLDER [pause-before-test | pause-before-apply]
-// Holds the single-instance lock in LOCKFOLDER as the game does. Prints
+//   screen_mode_probe LOCKFOLDER HELPER [pause-before-test | pause-before-apply]
+// Holds the single-instance lock in LOCKFOLDER as the game does; HELPER is
+// the restore helper's path. Prints
 // "height H", "box TEXT" for each box, "applied 0|1", "qt WxH" (the size Qt
 // gives its primary screen in device pixels) and "running"; a pause prints
 // "paused" and goes on after a line on standard input. Ends normally when
@@ -10,7 +11,6 @@
 #include "core/MainForm.h"
 #include "platform/Dialogs.h"
 #include "platform/DisplayModes.h"
-#include "platform/ScreenRestoreHelper.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
@@ -81,7 +81,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    if (argc < 3)
         return 2;
     QApplication app(argc, argv);
     platform::SingleInstance lock;
@@ -89,9 +89,8 @@ int main(int argc, char** argv)
         return 3;
     PrintedBoxes boxes;
     platform::setDialogs(&boxes);
-    auto system = platform::makeSystemDisplayModes(std::string(BRIMFALL_DIST_DIR) + "/" +
-                                                   platform::kScreenRestoreProgram);
-    PausingModes modes(*system, argc > 2 ? argv[2] : "");
+    auto system = platform::makeSystemDisplayModes(argv[2]);
+    PausingModes modes(*system, argc > 3 ? argv[3] : "");
     platform::setDisplayModes(&modes);
 
     const int height = modes.screenHeight();

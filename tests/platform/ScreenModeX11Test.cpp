@@ -71,7 +71,8 @@ public:
         }
     }
 
-    void start(const QString& display, const QStringList& extra = {})
+    void start(const QString& display, const QStringList& extra = {},
+               const QString& helper = QString(BRIMFALL_DIST_DIR) + "/Screenmode-restore")
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DISPLAY", display);
@@ -79,7 +80,7 @@ public:
         environment.remove("WAYLAND_DISPLAY");
         environment.remove("XDG_SESSION_TYPE");
         process_.setProcessEnvironment(environment);
-        process_.start(QString(BRIMFALL_TESTS_DIR) + "/screen_mode_probe", QStringList{lockFolder_.path()} + extra);
+        process_.start(QString(BRIMFALL_TESTS_DIR) + "/screen_mode_probe", QStringList{lockFolder_.path(), helper} + extra);
     }
 
     // Its lines up to and including the first that is last (empty lines after a time-out).
@@ -273,6 +274,7 @@ TEST_F(RealXScreen, NothingIsSwitchedAndNothingStartedWhereNoModeFits)
         QStringList arguments;
         std::function<void(TestXServer&)> prepare;
         Lines lines;
+        QString helper = QString(BRIMFALL_DIST_DIR) + "/Screenmode-restore";
     };
     const Case cases[] = {
         {"a server without RandR", {800, 560}, {"-extension", "RANDR"}, [](TestXServer&) {},
@@ -286,6 +288,10 @@ TEST_F(RealXScreen, NothingIsSwitchedAndNothingStartedWhereNoModeFits)
         {"a screen 600 pixels high", {1024, 768}, {},
          [](TestXServer& x) { ASSERT_TRUE(x.setMode(x.addMode(1024, 600))); },
          {"height 600", "applied 0", "qt 1024x600", "running"}},
+        // Nothing changes that would not be put back.
+        {"a restore helper that cannot run", {1024, 768}, {},
+         [](TestXServer& x) { ASSERT_TRUE(x.setMode(x.addMode(800, 560))); },
+         {"height 560", "applied 1", "qt 800x560", "running"}, "/nonexistent/Screenmode-restore"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,7 +300,7 @@ TEST_F(RealXScreen, NothingIsSwitchedAndNothingStartedWhereNoModeFits)
         c.prepare(server);
         const QSize before = server.pictureSize();
         Probe probe;
-        probe.start(server.display());
+        probe.start(server.display(), {}, c.helper);
         Lines lines = probe.until("running");
         lines.resize(std::min(lines.size(), c.lines.size()));
         EXPECT_EQ(lines, c.lines);
