@@ -63,6 +63,13 @@ const Mode* Layout::mode(uint32_t id) const { return byId(modes, id); }
 const Output* Layout::output(uint32_t id) const { return byId(outputs, id); }
 const Crtc* Layout::crtc(uint32_t id) const { return byId(crtcs, id); }
 
+Extent onScreen(const Mode& mode, uint16_t rotation)
+{
+    if (rotation & (Rotate90 | Rotate270))
+        return {mode.height, mode.width};
+    return {mode.width, mode.height};
+}
+
 const Output* switchedOutput(const Layout& layout)
 {
     if (isXwayland(layout))
@@ -102,9 +109,8 @@ std::optional<Setting> switchedSetting(const Layout& layout, uint32_t modeId)
         if (!o || !lists(*o, modeId))
             return std::nullopt;
     }
-    const bool quarterTurn = crtc.rotation & (Rotate90 | Rotate270);
-    const Rect picture{crtc.x, crtc.y, quarterTurn ? mode->height : mode->width,
-                       quarterTurn ? mode->width : mode->height};
+    const Extent extent = onScreen(*mode, crtc.rotation);
+    const Rect picture{crtc.x, crtc.y, extent.width, extent.height};
     int width = picture.right();
     int height = picture.bottom();
     for (const Crtc& other : layout.crtcs) {

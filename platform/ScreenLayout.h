@@ -73,6 +73,13 @@ struct Setting {
     bool operator==(const Setting&) const = default;
 };
 
+// A mode's sides on the screen: a quarter turn either way swaps them.
+struct Extent {
+    int width = 0;
+    int height = 0;
+};
+Extent onScreen(const Mode& mode, uint16_t rotation);
+
 // The output that the switch concerns: the primary one, or, when none is
 // primary, the first connected output that shows something. None when that
 // output shows nothing, and none on an X server of a Wayland session, whose

@@ -120,13 +120,9 @@ public:
             return;
         }
         changedOnce_ = true;
-        const Crtc* crtc = before->crtc(target->crtc);
-        const Mode* m = before->mode(target->mode);
-        const bool quarterTurn = crtc->rotation & (XCB_RANDR_ROTATION_ROTATE_90 | XCB_RANDR_ROTATION_ROTATE_270);
-        const int width = quarterTurn ? m->height : m->width;
-        const int height = quarterTurn ? m->width : m->height;
         // Windows are placed on the screen Qt knows: it must know the new one first.
-        WaitUntil([width, height] { return qtSees(width, height); }, kQtSeesMs);
+        const Extent picture = onScreen(*before->mode(target->mode), target->rotation);
+        WaitUntil([picture] { return qtSees(picture.width, picture.height); }, kQtSeesMs);
     }
 
     int screenHeight() override
