@@ -111,8 +111,6 @@ bool ScreenRestoreHelper::start(const std::string& lines, int readyTimeoutMs)
         closeFd(commandWrite);
         return false;
     }
-    // Into the pipe before the helper exists: it reads them even when the
-    // game ends right after the change.
     ChildSetup setup{};
     setup.path = programPath_.c_str();
     setup.argv[0] = const_cast<char*>(setup.path);
@@ -123,6 +121,8 @@ bool ScreenRestoreHelper::start(const std::string& lines, int readyTimeoutMs)
     long openMax = ::sysconf(_SC_OPEN_MAX);
     setup.highestFd = openMax > 0 && openMax < 65536 ? int(openMax) : 65536;
     pid_t pid = -1;
+    // Into the pipe before the helper exists: it reads them even when the
+    // game ends right after the change.
     if (writeAll(commandWrite, lines))
         pid = ::fork();
     if (pid == 0)
