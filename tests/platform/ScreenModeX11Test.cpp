@@ -5,6 +5,7 @@
 #include "tests/platform/TestXServer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
