@@ -77,6 +77,13 @@ void GameWindows::ShowMainForm()
 {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect area = screen->availableGeometry();
+        // Right after a switch of the screen mode the desktop may not have
+        // told its new free area yet: then the whole screen, where it fits.
+        const QRect whole = screen->geometry();
+        const QSize size = MainForm_->size();
+        if ((area.width() < size.width() || area.height() < size.height()) && whole.width() >= size.width() &&
+            whole.height() >= size.height())
+            area = whole;
         MainForm_->move(area.center() - QPoint(MainForm_->width() / 2, MainForm_->height() / 2));
     }
     MainForm_->show();

@@ -4,8 +4,8 @@
 set -e
 PACKAGES="build-essential cmake pkg-config git
   qt6-base-dev libqt6network6 qt6-qpa-plugins libgl-dev
-  libsdl2-dev libsdl2-mixer-dev libsodium-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libsdl2-mixer-dev libsodium-dev libxcb-randr0-dev
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb
   fonts-wine fonts-dejavu-core"
 missing=""
 for p in $PACKAGES; do
