@@ -298,7 +298,7 @@ BENCHMARK(BM_HostWorksOffAMiBOfLines)->ArgName("short")->Arg(0)->Arg(1)->Iterati
 void BM_LobbyConnectCloseCycles(benchmark::State& state)
 {
     constexpr int Cycles = 3000;
-    double growth = 0, sockets = 0;
+    double growth = 0, sockets = 0, connections = 0;
     for (auto _ : state) {
         SettingsFolder settings;
         NoMainWindow main;
@@ -329,10 +329,12 @@ void BM_LobbyConnectCloseCycles(benchmark::State& state)
         support::clock().waitUntil([] { return false; }, 100);
         growth = residentMiB() - before;
         sockets = double(lobby.findChildren<QTcpSocket*>().size());
+        connections = double(lobby.LiveConnections());
     }
     state.counters["cycles"] = Cycles;
     state.counters["resident_growth_MiB"] = growth;
     state.counters["sockets_left"] = sockets;
+    state.counters["connections_left"] = connections;
 }
 BENCHMARK(BM_LobbyConnectCloseCycles)->Iterations(1)->Unit(benchmark::kMillisecond);
 
