@@ -2,11 +2,16 @@
 // 0.5 % of one core between its Ticks on each side (real clock, both sides
 // in this process over loopback); a flood of 10,000 lines from a peer is
 // worked off within the connection's caps; the host hands a line to the
-// match in under 1 ms of main-thread time.
+// match in under 1 ms of main-thread time; 1 MiB of short or empty lines is
+// worked off in well under a second of main-thread time, never holding the
+// main thread for more than a few milliseconds at a time; 3000
+// connect-then-close cycles against a hosting lobby leave no connection
+// behind and do not grow its memory.
 #include "common/LineConnection.h"
 #include "common/MainWindowLink.h"
 #include "common/Session.h"
 #include "common/SettingsFile.h"
+#include "lan/LanLobby.h"
 #include "lan/MatchServer.h"
 #include "lan/NetworkGame.h"
 #include "platform/Errors.h"
@@ -16,9 +21,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <arpa/inet.h>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +38,13 @@ double processCpuMs()
 {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
@@ -193,5 +211,131 @@ void BM_GuestHoldsAFloodWithinItsCap(benchmark::State& state)
     state.counters["given_up_past_the_cap"] = givenUp ? 1 : 0;
 }
 BENCHMARK(BM_GuestHoldsAFloodWithinItsCap)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 1 MiB (less one line, within the pending cap) of short or empty lines at
+// once: the host works them off. Reported: main-thread time for the whole
+// flood, and the longest stretch of main-thread time between two turns of
+// the event loop.
+void BM_HostWorksOffAMiBOfLines(benchmark::State& state)
+{
+    const std::string line = state.range(0) ? "x\r\n" : "\r\n";
+    const size_t count = (LineConnection::MaxPending - line.size()) / line.size();
+    const size_t nonEmpty = line.size() > 2 ? count : 0;
+    double cpuMs = 0, longestMs = 0;
+    for (auto _ : state) {
+        LanEndpoint endpoint{freePort(), true};
+        MatchServer server(endpoint, "127.0.0.1");
+        size_t handed = 0;
+        bool last = false;
+        server.MakeStartLine = [] { return std::string("We are playing on level 1;0"); };
+        server.OnLine = [&](const std::string& l) {
+            ++handed;
+            last = last || l == "END";
+        };
+        server.Listen();
+        std::string flood;
+        flood.reserve(count * line.size() + 5);
+        for (size_t i = 0; i < count; ++i)
+            flood += line;
+        flood += "END\r\n";
+        // The peer writes from a thread of its own, as another program
+        // would: only the host's work falls on this thread.
+        std::atomic<bool> connected{false}, go{false}, done{false};
+        std::thread peer([&] {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(endpoint.Port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            connected = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+            while (!go)
+                std::this_thread::yield();
+            for (size_t sent = 0; sent < flood.size();) {
+                const ssize_t n = ::write(fd, flood.data() + sent, flood.size() - sent);
+                if (n <= 0)
+                    break;
+                sent += size_t(n);
+            }
+            while (!done)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ::close(fd);
+        });
+        support::clock().pumpUntil([&] { return server.OpponentAccepted(); });
+        // A posted event that posts itself again marks each turn of the
+        // event loop; the gaps are measured in this thread's processor
+        // time, so that other programs on the machine do not count.
+        QObject marker;
+        double lastTurn = 0;
+        bool marking = true;
+        std::function<void()> mark = [&] {
+            const double now = threadCpuMs();
+            longestMs = std::max(longestMs, now - lastTurn);
+            lastTurn = now;
+            if (marking)
+                QMetaObject::invokeMethod(&marker, mark, Qt::QueuedConnection);
+        };
+        const double c0 = threadCpuMs();
+        lastTurn = c0;
+        QMetaObject::invokeMethod(&marker, mark, Qt::QueuedConnection);
+        go = true;
+        support::clock().pumpUntil([&] { return last; }, 600000);
+        marking = false;
+        cpuMs = threadCpuMs() - c0;
+        done = true;
+        peer.join();
+        if (!last || handed != nonEmpty + 1)
+            state.SkipWithError("not every line was handed on");
+    }
+    state.counters["lines"] = double(count);
+    state.counters["main_thread_ms"] = cpuMs;
+    state.counters["longest_stretch_ms"] = longestMs;
+}
+BENCHMARK(BM_HostWorksOffAMiBOfLines)->ArgName("short")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 3000 peers connect to a hosting lobby, take its greeting and close. What
+// is left afterwards: the lobby's connection objects and sockets, and the
+// resident memory that the cycles added.
+void BM_LobbyConnectCloseCycles(benchmark::State& state)
+{
+    constexpr int Cycles = 3000;
+    double growth = 0, sockets = 0, connections = 0;
+    for (auto _ : state) {
+        SettingsFolder settings;
+        NoMainWindow main;
+        QWidget groupBox;
+        LanLobby lobby(groupBox, main, {});
+        lobby.Endpoint = LanEndpoint{freePort(), true};
+        support::dialogs().type("1");
+        lobby.Button7Click();
+        if (!lobby.Listening())
+            state.SkipWithError("the lobby does not listen");
+        auto cycle = [&] {
+            QTcpSocket peer;
+            peer.connectToHost(QHostAddress::LocalHost, lobby.Endpoint.Port);
+            std::string heard;
+            support::clock().pumpUntil([&] {
+                heard += peer.readAll().toStdString();
+                return heard.size() >= 31;
+            });
+            peer.disconnectFromHost();
+            support::clock().pumpUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; });
+        };
+        for (int i = 0; i < 100; ++i) // the allocator's first growth is not counted
+            cycle();
+        support::clock().waitUntil([] { return false; }, 100);
+        const double before = residentMiB();
+        for (int i = 0; i < Cycles; ++i)
+            cycle();
+        support::clock().waitUntil([] { return false; }, 100);
+        growth = residentMiB() - before;
+        sockets = double(lobby.findChildren<QTcpSocket*>().size());
+        connections = double(lobby.LiveConnections());
+    }
+    state.counters["cycles"] = Cycles;
+    state.counters["resident_growth_MiB"] = growth;
+    state.counters["sockets_left"] = sockets;
+    state.counters["connections_left"] = connections;
+}
+BENCHMARK(BM_LobbyConnectCloseCycles)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -122,8 +122,7 @@ void LineConnection::Connect(uint32_t timeoutMs)
 {
     closeGracefully(socket_);
     socket_ = nullptr;
-    input_.clear();
-    scanned_ = 0;
+    clearInput();
     connected_ = peerClosed_ = reported_ = connectFailed_ = false;
     lost_.clear();
     lostCode_ = 0;
@@ -200,18 +199,31 @@ bool LineConnection::WriteLn(const std::string& text)
     return true;
 }
 
-void LineConnection::pull()
+bool LineConnection::pull()
 {
     if (!socket_ || !socket_->isOpen() || !lost_.empty())
-        return;
-    QByteArray data = socket_->readAll();
-    if (data.isEmpty())
-        return;
-    if (input_.size() + size_t(data.size()) > MaxPending) {
+        return false;
+    const qint64 available = socket_->bytesAvailable();
+    if (available <= 0)
+        return false;
+    if (Pending() > MaxPending) {
         lose("More data arrived than the connection keeps.");
-        return;
+        return false;
     }
-    input_.append(data.constData(), size_t(data.size()));
+    // A bounded piece at a time: a large arrival is taken in steps, each
+    // short, as the lines are wanted.
+    const size_t at = input_.size();
+    input_.resize(at + size_t(std::min<qint64>(available, qint64(PullPiece))));
+    const qint64 got = socket_->read(input_.data() + at, qint64(input_.size() - at));
+    input_.resize(at + size_t(std::max<qint64>(got, 0)));
+    return got > 0;
+}
+
+void LineConnection::clearInput()
+{
+    input_.clear();
+    head_ = 0;
+    scanned_ = 0;
 }
 
 void LineConnection::lose(const std::string& why)
@@ -219,8 +231,7 @@ void LineConnection::lose(const std::string& why)
     if (!lost_.empty())
         return;
     lost_ = why;
-    input_.clear();
-    scanned_ = 0;
+    clearInput();
     QPointer<QTcpSocket> old = socket_;
     socket_ = nullptr;
     dropAtOnce(old);
@@ -228,21 +239,28 @@ void LineConnection::lose(const std::string& why)
 
 bool LineConnection::completeLine(std::string& line)
 {
-    size_t lf = input_.find('\n', scanned_);
+    const size_t lf = input_.find('\n', scanned_);
     if (lf == std::string::npos) {
         scanned_ = input_.size();
-        if (input_.size() > MaxLine)
+        if (input_.size() - head_ > MaxLine)
             lose("Max line length exceeded.");
         return false;
     }
-    if (lf > MaxLine) {
+    if (lf - head_ > MaxLine) {
         lose("Max line length exceeded.");
         return false;
     }
-    size_t end = lf > 0 && input_[lf - 1] == '\r' ? lf - 1 : lf;
-    line.assign(input_, 0, end);
-    input_.erase(0, lf + 1);
-    scanned_ = 0;
+    const size_t end = lf > head_ && input_[lf - 1] == '\r' ? lf - 1 : lf;
+    line.assign(input_, head_, end - head_);
+    head_ = scanned_ = lf + 1;
+    // The taken front goes once it is at least as long as what is left: each
+    // byte is moved a bounded number of times.
+    if (head_ == input_.size()) {
+        clearInput();
+    } else if (head_ >= input_.size() - head_) {
+        input_.erase(0, head_);
+        head_ = scanned_ = 0;
+    }
     return true;
 }
 
@@ -270,9 +288,10 @@ bool LineConnection::TakeLine(std::string& line)
 {
     if (!connected_)
         throw platform::NetError("Not connected.");
-    pull();
-    if (lost_.empty() && completeLine(line))
-        return true;
+    do {
+        if (lost_.empty() && completeLine(line))
+            return true;
+    } while (pull());
     if (!lost_.empty() || peerClosed_ || !socket_)
         reportLoss();
     return false;
@@ -287,7 +306,8 @@ std::string LineConnection::ReadLn(uint32_t timeoutMs)
     platform::WaitUntil(
         [&] {
             return !alive || !socket_ || !lost_.empty() || peerClosed_ ||
-                   input_.find('\n', scanned_) != std::string::npos || input_.size() > MaxLine;
+                   input_.find('\n', scanned_) != std::string::npos || input_.size() - head_ > MaxLine ||
+                   socket_->bytesAvailable() > 0;
         },
         timeoutMs);
     if (!alive || !connected_)
@@ -295,6 +315,12 @@ std::string LineConnection::ReadLn(uint32_t timeoutMs)
     if (TakeLine(line))
         return line;
     return {};
+}
+
+size_t LineConnection::Pending() const
+{
+    const qint64 waiting = socket_ ? socket_->bytesAvailable() : 0;
+    return input_.size() - head_ + size_t(std::max<qint64>(waiting, 0));
 }
 
 std::string LineConnection::PeerAddress() const

@@ -21,6 +21,8 @@ class LineConnection : public QObject {
 public:
     static constexpr size_t MaxLine = 16384;
     static constexpr size_t MaxPending = size_t(1) << 20;
+    // What arrived is taken in pieces of at most this many bytes.
+    static constexpr size_t PullPiece = size_t(64) << 10;
 
     LineConnection();
     // Takes over a connection that a server accepted (this object owns it).
@@ -73,19 +75,24 @@ public:
     // mapped into IPv6); empty when not connected.
     std::string PeerAddress() const;
     // Bytes received and not read yet (for tests and benchmarks).
-    size_t Pending() const { return input_.size(); }
+    size_t Pending() const;
 
 private:
     void attach(QTcpSocket* socket);
     void socketError(QAbstractSocket::SocketError error);
-    void pull();
+    // Takes a piece of what has arrived; false when nothing was there.
+    bool pull();
     void lose(const std::string& why);
     [[noreturn]] void reportLoss();
     bool completeLine(std::string& line);
+    void clearInput();
 
     QPointer<QTcpSocket> socket_;
+    // What arrived; lines are taken from head_ on, and the taken front goes
+    // in bulk, so taking lines costs time in proportion to their bytes.
     std::string input_;
-    size_t scanned_ = 0; // bytes of input_ known to hold no LF
+    size_t head_ = 0;
+    size_t scanned_ = 0; // input_ from head_ up to here holds no LF
     bool connected_ = false;
     bool connecting_ = false;
     bool connectFailed_ = false;

@@ -216,6 +216,11 @@ void WellEngine::ClearFullRows()
         for (int n = 0; n < SettledCount(); ++n)
             if (Cells[size_t(n)].Top < rowTop)
                 Cells[size_t(n)].Top += CellSize;
+        // A cell that opponent lines pushed above the top may come down into
+        // the piece that has just entered: the piece rises instead, as it
+        // does before an opponent line, so no two cells share a square.
+        for (int rise = 0; PieceFalling && !CanMove(0, 0) && rise < BlockCount(); ++rise)
+            MovePiece(-CellSize, 0, false);
         Changed();
     }
     Timer1.setEnabled(true);

@@ -2,6 +2,8 @@
 #include "common/StrictInt.h"
 #include "common/TextRoutines.h"
 
+#include <cstring>
+
 namespace handshake {
 
 std::string GreetingText(int32_t version)
@@ -14,7 +16,7 @@ std::string AnswerText(int32_t version)
     return Answer + std::to_string(version);
 }
 
-TextBuffer::TextBuffer(std::vector<std::string> openings) : openings_(std::move(openings)) {}
+TextBuffer::TextBuffer(int numberAt, bool busyAnswer) : numberAt_(numberAt), busyAnswer_(busyAnswer) {}
 
 bool TextBuffer::Add(const std::string& data)
 {
@@ -22,18 +24,28 @@ bool TextBuffer::Add(const std::string& data)
     return !Full();
 }
 
-bool TextBuffer::Ready() const
+bool TextBuffer::IsBusy() const
 {
-    if (text_.empty())
-        return false;
-    if (Full())
-        return true;
-    for (const std::string& opening : openings_) {
-        // Still on its way: wait for the rest, however long the pause.
-        if (text_.size() < opening.size() && opening.compare(0, text_.size(), text_) == 0)
-            return false;
-    }
-    return true;
+    return busyAnswer_ && handshake::IsBusy(text_);
+}
+
+Progress TextBuffer::State() const
+{
+    if (IsBusy() || Full())
+        return Progress::Complete;
+    const size_t literal = size_t(numberAt_ - 1);
+    if (text_.size() < literal)
+        return Progress::Open;
+    const std::string number = text_.substr(literal);
+    if (number.size() >= size_t(NumberLength))
+        return Progress::Complete;
+    size_t end = !number.empty() && number[0] == '-' ? 1 : 0;
+    const size_t firstDigit = end;
+    while (end < number.size() && number[end] >= '0' && number[end] <= '9')
+        ++end;
+    if (end < number.size())
+        return Progress::Complete; // nothing more can go on the number
+    return end > firstDigit ? Progress::Digits : Progress::NoDigit;
 }
 
 Verdict Compare(const std::string& text, int first, int last, int32_t ownVersion)
@@ -48,10 +60,7 @@ Verdict Compare(const std::string& text, int first, int last, int32_t ownVersion
 
 bool IsBusy(const std::string& text)
 {
-    std::string t = text;
-    if (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0)
-        t.resize(t.size() - 2);
-    return t == Busy;
+    return text.compare(0, std::strlen(Busy), Busy) == 0;
 }
 
 } // namespace handshake

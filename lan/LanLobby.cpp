@@ -9,6 +9,7 @@
 #include "platform/AppLifetime.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 #include "platform/Guard.h"
 #include "platform/Text1252.h"
 
@@ -17,6 +18,10 @@
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,25 +56,81 @@ private:
     std::function<void()> search_;
 };
 
+// Qt reports a connection that its peer reset as one that the peer closed,
+// and closes its own handle on the socket at once. A second handle keeps
+// the connection's state readable until we are done with it: a reset
+// leaves it closed, an orderly close leaves it waiting for our own close.
+class ResetWitness {
+public:
+    ResetWitness() = default;
+    ResetWitness(const ResetWitness&) = delete;
+    ResetWitness& operator=(const ResetWitness&) = delete;
+    ~ResetWitness() { release(); }
+
+    void watch(qintptr descriptor)
+    {
+        release();
+        if (descriptor >= 0)
+            fd_ = ::dup(int(descriptor));
+    }
+    bool sawReset() const
+    {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        return fd_ >= 0 && ::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+               info.tcpi_state == TCP_CLOSE;
+    }
+    // Must come before our own close: the connection lasts while a handle does.
+    void release()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
 } // namespace
 
-// One lobby connection: its socket, what arrived on it, the quiet time
-// that completes a text, and whether it got its verdict.
+// One lobby connection: its socket, what arrived on it, the waits that
+// complete its text, and whether it got its verdict.
 struct LanLobby::Connection {
-    Connection(QTcpSocket* s, std::vector<std::string> openings) : socket(s), text(std::move(openings)) {}
+    Connection(QTcpSocket* s, handshake::TextBuffer t, bool isGuest)
+        : socket(s), text(std::move(t)), guest(isGuest)
+    {
+    }
     ~Connection()
     {
+        close();
+        if (socket)
+            socket->deleteLater();
+    }
+    // Nothing more is read, sent or waited for.
+    void close()
+    {
+        closed = true;
+        wait.setEnabled(false);
+        silence.setEnabled(false);
+        witness.release();
         if (!socket)
             return;
         socket->disconnect();
-        socket->close();
-        socket->deleteLater();
+        socket->abort();
     }
     QPointer<QTcpSocket> socket;
     std::string peerAddress; // kept: a closed socket forgets it
     handshake::TextBuffer text;
-    platform::Timer quiet{handshake::QuietMs};
+    const bool guest;
+    // The quiet time after a digit, or the wait for the first digit.
+    platform::Timer wait{handshake::QuietMs};
+    // Host: a connection that stays silent is given up.
+    platform::Timer silence{handshake::SilenceMs};
+    ResetWitness witness; // guest
     bool judged = false;
+    bool closed = false;
+    int running = 0; // handlers of it that have not returned yet
 };
 
 LanLobby::LanLobby(QWidget& groupBox, MainWindowLink& mainWindow, std::vector<QWidget*> menuGroups)
@@ -102,6 +163,7 @@ LanLobby::LanLobby(QWidget& groupBox, MainWindowLink& mainWindow, std::vector<QW
 LanLobby::~LanLobby()
 {
     hostConnections_.clear();
+    closing_.clear();
     client_.reset();
     // A match window that is still there goes with the main window.
     if (networkGame_)
@@ -128,6 +190,11 @@ bool LanLobby::Listening() const
     return server_ && server_->isListening();
 }
 
+size_t LanLobby::LiveConnections() const
+{
+    return hostConnections_.size() + closing_.size() + (client_ ? 1 : 0);
+}
+
 void LanLobby::hideLobbyControls()
 {
     for (QWidget* w : {static_cast<QWidget*>(Label8), static_cast<QWidget*>(Label9), static_cast<QWidget*>(Label7),
@@ -146,7 +213,9 @@ void LanLobby::hideForMatch()
 
 void LanLobby::closeServer()
 {
-    hostConnections_.clear();
+    for (const auto& c : hostConnections_)
+        c->close();
+    scheduleSweep();
     if (server_) {
         server_->close();
         server_->deleteLater();
@@ -156,7 +225,47 @@ void LanLobby::closeServer()
 
 void LanLobby::closeClient()
 {
-    client_.reset();
+    if (!client_)
+        return;
+    client_->close();
+    closing_.push_back(std::move(client_));
+    scheduleSweep();
+}
+
+void LanLobby::handle(Connection& c, const std::function<void()>& handler)
+{
+    ++c.running;
+    platform::guarded(handler);
+    --c.running;
+    if (c.closed)
+        scheduleSweep();
+}
+
+void LanLobby::release(Connection& c)
+{
+    c.close();
+    scheduleSweep();
+}
+
+void LanLobby::scheduleSweep()
+{
+    if (sweepScheduled_)
+        return;
+    sweepScheduled_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            sweepScheduled_ = false;
+            sweep();
+        },
+        Qt::QueuedConnection);
+}
+
+void LanLobby::sweep()
+{
+    const auto done = [](const std::unique_ptr<Connection>& c) { return c->closed && c->running == 0; };
+    std::erase_if(hostConnections_, done);
+    std::erase_if(closing_, done);
 }
 
 void LanLobby::Button1Click()
@@ -223,12 +332,14 @@ void LanLobby::Button11Click()
     closeClient();
     searchedHost_ = platform::from1252QString(Edit1->text());
     auto* socket = new QTcpSocket(this);
-    client_ = std::make_unique<Connection>(socket, std::vector<std::string>{handshake::Greeting, handshake::Busy});
+    client_ = std::make_unique<Connection>(socket, handshake::TextBuffer(handshake::GreetingNumberAt, true), true);
     Connection* c = client_.get();
-    c->quiet.OnTimer = platform::guard([this, c] { quietTimeOver(*c); });
-    connect(socket, &QTcpSocket::readyRead, this, [this, c] { platform::guarded([this, c] { arrived(*c); }); });
-    connect(socket, &QTcpSocket::errorOccurred, this,
-            [this](QAbstractSocket::SocketError error) { platform::guarded([this, error] { clientError(error); }); });
+    c->wait.OnTimer = [this, c] { handle(*c, [this, c] { waitOver(*c); }); };
+    connect(socket, &QTcpSocket::connected, this, [c] { c->witness.watch(c->socket->socketDescriptor()); });
+    connect(socket, &QTcpSocket::readyRead, this, [this, c] { handle(*c, [this, c] { arrived(*c); }); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, c](QAbstractSocket::SocketError error) {
+        handle(*c, [this, c, error] { clientError(*c, error); });
+    });
     // The match connects to the same text later.
     socket->connectToHost(platform::toQString(searchedHost_), Endpoint.Port);
     Button11->setEnabled(false);
@@ -238,25 +349,19 @@ void LanLobby::acceptConnections()
 {
     while (server_ && server_->hasPendingConnections()) {
         QTcpSocket* socket = server_->nextPendingConnection();
-        auto connection = std::make_unique<Connection>(socket, std::vector<std::string>{handshake::Answer});
+        auto connection =
+            std::make_unique<Connection>(socket, handshake::TextBuffer(handshake::AnswerNumberAt, false), false);
         Connection* c = connection.get();
         c->peerAddress = PlainAddress(socket->peerAddress());
-        c->quiet.OnTimer = platform::guard([this, c] { quietTimeOver(*c); });
-        connect(socket, &QTcpSocket::readyRead, this, [this, c] { platform::guarded([this, c] { arrived(*c); }); });
+        c->wait.OnTimer = [this, c] { handle(*c, [this, c] { waitOver(*c); }); };
+        c->silence.OnTimer = [this, c] { handle(*c, [this, c] { release(*c); }); };
+        connect(socket, &QTcpSocket::readyRead, this, [this, c] { handle(*c, [this, c] { arrived(*c); }); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, c] { handle(*c, [this, c] { closedByPeer(*c); }); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, c](QAbstractSocket::SocketError error) {
-            // A guest that goes away is no error; any other shows once,
-            // and counts as that connection's verdict.
-            if (error == QAbstractSocket::RemoteHostClosedError || c->judged || !c->socket)
-                return;
-            c->judged = true;
-            const std::string text = platform::from1252QString(c->socket->errorString());
-            platform::dialogs().errorBox(text);
-        });
-        // Connections that went away make room, so that they cannot pile up.
-        std::erase_if(hostConnections_, [](const std::unique_ptr<Connection>& old) {
-            return !old->socket || (old->judged && old->socket->state() == QAbstractSocket::UnconnectedState);
+            handle(*c, [this, c, error] { hostSocketError(*c, error); });
         });
         hostConnections_.push_back(std::move(connection));
+        c->silence.setEnabled(true);
         const std::string greeting = handshake::GreetingText(OwnVersion);
         socket->write(greeting.data(), qint64(greeting.size()));
     }
@@ -264,44 +369,126 @@ void LanLobby::acceptConnections()
 
 void LanLobby::arrived(Connection& c)
 {
-    if (!c.socket)
+    if (c.closed || !c.socket)
         return;
     const QByteArray data = c.socket->readAll();
+    if (c.silence.enabled()) {
+        c.silence.setEnabled(false);
+        c.silence.setEnabled(true);
+    }
     if (c.judged)
         return; // one verdict per connection: the rest is not looked at
-    c.quiet.setEnabled(false);
-    if (!c.text.Add(data.toStdString()))
-        return judge(c);
-    c.quiet.setEnabled(true);
+    c.text.Add(data.toStdString());
+    progress(c);
 }
 
-void LanLobby::quietTimeOver(Connection& c)
+void LanLobby::progress(Connection& c)
 {
-    c.quiet.setEnabled(false);
-    if (!c.judged && c.text.Ready())
+    switch (c.text.State()) {
+    case handshake::Progress::Complete:
         judge(c);
+        break;
+    case handshake::Progress::Digits:
+        // Each byte starts the quiet time anew.
+        c.wait.setEnabled(false);
+        c.wait.setInterval(handshake::QuietMs);
+        c.wait.setEnabled(true);
+        break;
+    case handshake::Progress::NoDigit:
+        if (!c.wait.enabled()) {
+            c.wait.setInterval(handshake::FirstDigitMs);
+            c.wait.setEnabled(true);
+        }
+        break;
+    case handshake::Progress::Open:
+        break;
+    }
+}
+
+void LanLobby::waitOver(Connection& c)
+{
+    c.wait.setEnabled(false);
+    if (!c.judged && !c.closed)
+        judge(c);
+}
+
+namespace {
+// What had come by the close is judged then, once the literal was there.
+bool judgedAtTheClose(const handshake::TextBuffer& text)
+{
+    const handshake::Progress state = text.State();
+    return state == handshake::Progress::NoDigit || state == handshake::Progress::Digits;
+}
+} // namespace
+
+void LanLobby::closedByPeer(Connection& c)
+{
+    if (c.closed)
+        return;
+    if (!c.judged && judgedAtTheClose(c.text))
+        judge(c);
+    release(c);
+}
+
+void LanLobby::hostSocketError(Connection& c, QAbstractSocket::SocketError error)
+{
+    // A guest that goes away is no error: its close follows.
+    if (c.closed || error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    // Any other error shows once, and counts as that connection's verdict.
+    if (!c.judged) {
+        c.judged = true;
+        const std::string text = c.socket ? platform::from1252QString(c.socket->errorString()) : std::string();
+        boxFrom(c.peerAddress, [&] { platform::dialogs().errorBox(text); });
+    }
+    release(c);
 }
 
 void LanLobby::judge(Connection& c)
 {
     c.judged = true;
-    c.quiet.setEnabled(false);
-    // The judges may close this connection: they do not touch it afterwards.
-    if (&c == client_.get())
+    c.wait.setEnabled(false);
+    if (c.guest)
         judgeAsGuest(c);
     else
         judgeAsHost(c);
 }
 
+void LanLobby::boxFrom(const std::string& address, const std::function<void()>& show)
+{
+    if (!boxOpenFor_.insert(address).second)
+        return; // one box from one address at a time
+    QPointer<LanLobby> alive(this);
+    struct Closed {
+        QPointer<LanLobby>& lobby;
+        const std::string& address;
+        ~Closed()
+        {
+            if (lobby)
+                lobby->boxOpenFor_.erase(address);
+        }
+    } closed{alive, address};
+    show();
+}
+
 void LanLobby::judgeAsHost(Connection& c)
 {
     const std::string guestAddress = c.peerAddress;
-    switch (handshake::Compare(c.text.Text(), 14, 22, OwnVersion)) {
+    handshake::Verdict verdict{};
+    try {
+        verdict = handshake::Compare(c.text.Text(), handshake::AnswerNumberAt,
+                                     handshake::AnswerNumberAt + handshake::NumberLength - 1, OwnVersion);
+    } catch (const platform::ConvertError& e) {
+        const std::string text = e.what();
+        boxFrom(guestAddress, [&] { platform::dialogs().errorBox(text); });
+        return;
+    }
+    switch (verdict) {
     case handshake::Verdict::PeerNewer:
-        errorBox(LangText("MPClientNewVersion") + "\r" + LangText("MPPleaseUpdate"));
+        boxFrom(guestAddress, [] { errorBox(LangText("MPClientNewVersion") + "\r" + LangText("MPPleaseUpdate")); });
         break;
     case handshake::Verdict::PeerOlder:
-        errorBox(LangText("MPClientOldVersion"));
+        boxFrom(guestAddress, [] { errorBox(LangText("MPClientOldVersion")); });
         break;
     case handshake::Verdict::Equal:
         startAsHost(guestAddress);
@@ -311,22 +498,22 @@ void LanLobby::judgeAsHost(Connection& c)
 
 void LanLobby::judgeAsGuest(Connection& c)
 {
-    const std::string text = c.text.Text();
-    if (handshake::IsBusy(text)) {
-        if (c.socket)
-            c.socket->abort();
+    if (c.text.IsBusy()) {
+        c.close();
         errorBox(LangText("MPAlreadyInGame"));
-        closeClient();
+        if (client_.get() == &c)
+            closeClient();
         Button11->setEnabled(true);
         return;
     }
     // The answer goes out before the host's number is read.
-    if (c.socket) {
+    if (c.socket && c.socket->state() == QAbstractSocket::ConnectedState) {
         const std::string answer = handshake::AnswerText(OwnVersion);
         c.socket->write(answer.data(), qint64(answer.size()));
         c.socket->flush();
     }
-    switch (handshake::Compare(text, 32, 40, OwnVersion)) {
+    switch (handshake::Compare(c.text.Text(), handshake::GreetingNumberAt,
+                               handshake::GreetingNumberAt + handshake::NumberLength - 1, OwnVersion)) {
     case handshake::Verdict::PeerNewer:
         errorBox(LangText("MPHostNewVersion") + "\r" + LangText("MPPleaseUpdate"));
         break;
@@ -339,24 +526,33 @@ void LanLobby::judgeAsGuest(Connection& c)
     }
 }
 
-void LanLobby::clientError(QAbstractSocket::SocketError error)
+void LanLobby::clientError(Connection& c, QAbstractSocket::SocketError error)
 {
-    // A host that closes the lobby connection in order is not reported;
-    // after its verdict the connection has nothing more to say.
-    if (!client_ || client_->judged || error == QAbstractSocket::RemoteHostClosedError)
+    if (c.closed)
         return;
-    client_->judged = true;
-    client_->quiet.setEnabled(false);
-    if (client_->socket)
-        client_->socket->abort();
-    std::string text;
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError: text = LangText("ENoConnHost"); break;  // 10061
-    case QAbstractSocket::SocketTimeoutError: text = LangText("ENoAnswerHost"); break;   // 10060
-    case QAbstractSocket::HostNotFoundError: text = LangText("EInvalidIP"); break;       // 11004
-    default: text = LangText("EUnknown"); break;
+    const bool orderly = error == QAbstractSocket::RemoteHostClosedError && !c.witness.sawReset();
+    if (!c.judged && judgedAtTheClose(c.text))
+        judge(c);
+    if (c.closed)
+        return; // the verdict has dealt with the connection
+    const bool hadVerdict = c.judged;
+    c.judged = true;
+    // The inactive socket stays until the next Search.
+    c.close();
+    // A host that closes the lobby connection in order is not reported.
+    if (orderly)
+        return;
+    // After a verdict its one box has been shown: Search only.
+    if (!hadVerdict) {
+        std::string text;
+        switch (error) {
+        case QAbstractSocket::ConnectionRefusedError: text = LangText("ENoConnHost"); break; // 10061
+        case QAbstractSocket::SocketTimeoutError: text = LangText("ENoAnswerHost"); break;  // 10060
+        case QAbstractSocket::HostNotFoundError: text = LangText("EInvalidIP"); break;      // 11004
+        default: text = LangText("EUnknown"); break;                                        // a reset: 10054
+        }
+        errorBox(text);
     }
-    errorBox(text);
     Button11->setEnabled(true);
 }
 
@@ -378,8 +574,8 @@ void LanLobby::startAsGuest()
 {
     hideForMatch();
     Connection* lobbyClient = client_.get();
-    if (lobbyClient && lobbyClient->socket)
-        lobbyClient->socket->abort();
+    if (lobbyClient)
+        lobbyClient->close();
     QPointer<TNetworkGame> window = new TNetworkGame(main_, Endpoint);
     networkGame_ = window;
     auto link = std::make_unique<LineConnection>();

@@ -12,7 +12,9 @@
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,8 @@ public:
     TNetworkGame* NetworkGame() const;
     bool Listening() const;
     bool HasClient() const { return client_ != nullptr; }
+    // Lobby connections that are not freed yet, the guest's included.
+    size_t LiveConnections() const;
 
 private:
     struct Connection;
@@ -69,12 +73,24 @@ private:
     void closeServer();
     void closeClient();
     void acceptConnections();
+    // Runs a handler of one connection; a connection is freed only when
+    // none of its handlers runs, and never inside its own notification.
+    void handle(Connection& c, const std::function<void()>& handler);
+    void release(Connection& c);
+    void scheduleSweep();
+    void sweep();
     void arrived(Connection& c);
-    void quietTimeOver(Connection& c);
+    void progress(Connection& c);
+    void waitOver(Connection& c);
+    void closedByPeer(Connection& c);
+    void hostSocketError(Connection& c, QAbstractSocket::SocketError error);
     void judge(Connection& c);
     void judgeAsHost(Connection& c);
     void judgeAsGuest(Connection& c);
-    void clientError(QAbstractSocket::SocketError error);
+    void clientError(Connection& c, QAbstractSocket::SocketError error);
+    // Shows a box for a text from that peer address, unless a box for an
+    // earlier one from it is still open.
+    void boxFrom(const std::string& address, const std::function<void()>& show);
     void startAsHost(const std::string& guestAddress);
     void startAsGuest();
 
@@ -84,6 +100,10 @@ private:
     QTcpServer* server_ = nullptr; // MultiplayerServer
     std::vector<std::unique_ptr<Connection>> hostConnections_;
     std::unique_ptr<Connection> client_; // MultiplayerClient
+    // Closed guest connections until no handler of theirs runs.
+    std::vector<std::unique_ptr<Connection>> closing_;
+    bool sweepScheduled_ = false;
+    std::set<std::string> boxOpenFor_;
     std::string searchedHost_;
     QPointer<TNetworkGame> networkGame_;
 };

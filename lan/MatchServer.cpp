@@ -3,8 +3,10 @@
 #include "platform/Errors.h"
 #include "platform/Text1252.h"
 
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <chrono>
 
 std::string PlainAddress(const QHostAddress& address)
 {
@@ -61,10 +63,10 @@ void MatchServer::schedule()
     if (scheduled_ || stopped_)
         return;
     scheduled_ = true;
-    QMetaObject::invokeMethod(this, [this] { deliverOne(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { handOver(); }, Qt::QueuedConnection);
 }
 
-void MatchServer::deliverOne()
+void MatchServer::handOver()
 {
     scheduled_ = false;
     if (stopped_ || lost_ || !opponent_)
@@ -76,20 +78,32 @@ void MatchServer::deliverOne()
             OnInit();
         return;
     }
-    std::string line;
-    try {
-        if (!opponent_->TakeLine(line))
-            return; // the next arrival schedules again
-    } catch (const platform::NetError&) {
-        lost_ = true;
-        if (OnDisconnected)
-            OnDisconnected();
-        return;
-    }
-    // The next line may be handed on while this one's handler waits.
+    // Lines go on one at a time in arrival order, for a few milliseconds;
+    // then the event loop has its turn before the rest, so a flood never
+    // holds the main thread for long.
+    const auto turnEnds = std::chrono::steady_clock::now() + TurnLength;
+    QPointer<MatchServer> alive(this);
+    do {
+        std::string line;
+        try {
+            if (!opponent_->TakeLine(line))
+                return; // the next arrival schedules again
+        } catch (const platform::NetError&) {
+            lost_ = true;
+            if (OnDisconnected)
+                OnDisconnected();
+            return;
+        }
+        if (line.empty())
+            continue; // reaches nobody
+        // The next line may be handed on while this one's handler waits.
+        schedule();
+        if (OnLine)
+            OnLine(line);
+        if (!alive || stopped_ || lost_ || !opponent_)
+            return;
+    } while (std::chrono::steady_clock::now() < turnEnds);
     schedule();
-    if (!line.empty() && OnLine)
-        OnLine(line);
 }
 
 void MatchServer::Write(const std::string& line)

@@ -8,6 +8,7 @@
 // inside its wait.
 #include <QHostAddress>
 #include <QObject>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,7 +59,11 @@ public:
 private:
     void accept();
     void schedule();
-    void deliverOne();
+    void handOver();
+
+    // How long one turn of the hand-over may take lines before the event
+    // loop gets its turn (a line that is being handled finishes first).
+    static constexpr std::chrono::milliseconds TurnLength{2};
 
     LanEndpoint endpoint_;
     std::string opponentAddress_;

@@ -175,6 +175,91 @@ TEST_F(LineConnectionTest, LinesBeforeTheCloseAreReadFirstThenTheCloseIsReported
     EXPECT_FALSE(link.Connected());
 }
 
+// Lines of every length, empty ones among them, numbered so that a lost,
+// doubled or reordered line shows.
+std::vector<std::string> numberedLines(size_t bytes)
+{
+    std::vector<std::string> lines;
+    size_t total = 0;
+    for (size_t i = 0; total < bytes; ++i) {
+        std::string line = i % 7 == 3 ? std::string() : std::to_string(i) + std::string(i % 2003, 'a' + char(i % 26));
+        total += line.size() + 2;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\r\n";
+    return all;
+}
+
+TEST_F(LineConnectionTest, MuchThatArrivesAtOnceIsReadLineByLineInOrderAndTheCloseAfterIt)
+{
+    connectLink();
+    int notices = 0;
+    link.OnDisconnected = [&] { ++notices; };
+    // Several pieces of what the connection takes at a time, a line across
+    // each border between them.
+    const std::vector<std::string> sent = numberedLines(5 * LineConnection::PullPiece);
+    const std::string all = joined(sent);
+    server.sendRaw(0, QByteArray::fromStdString(all));
+    server.close(0);
+    ASSERT_TRUE(server.waitForClose(0));
+    ASSERT_TRUE(support::clock().pumpUntil([&] { return link.Pending() == all.size(); }));
+    std::vector<std::string> got;
+    std::string line;
+    try {
+        while (link.TakeLine(line))
+            got.push_back(line);
+        ADD_FAILURE() << "the close was not reported";
+    } catch (const platform::ConnectionClosed&) {
+    }
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent) << "a line was lost, doubled or moved";
+    EXPECT_EQ(notices, 1);
+}
+
+TEST_F(LineConnectionTest, TheCapCountsOnlyWhatHasNotBeenReadYet)
+{
+    connectLink();
+    const std::string line = std::string(998, 'h') + "\r\n";
+    auto send = [&](size_t lines) {
+        std::string all;
+        for (size_t i = 0; i < lines; ++i)
+            all += line;
+        server.sendRaw(0, QByteArray::fromStdString(all));
+        return all.size();
+    };
+    // Three quarters of the cap, then most of it read, then as much again.
+    size_t waiting = send(LineConnection::MaxPending * 3 / 4 / line.size());
+    ASSERT_TRUE(support::clock().pumpUntil([&] { return link.Pending() == waiting; }));
+    std::string taken;
+    for (int i = 0; i < 600; ++i)
+        ASSERT_TRUE(link.TakeLine(taken));
+    waiting -= 600 * line.size();
+    waiting += send(LineConnection::MaxPending * 3 / 4 / line.size());
+    ASSERT_TRUE(support::clock().pumpUntil([&] { return link.Pending() == waiting; }));
+    size_t read = 0;
+    while (link.TakeLine(taken))
+        ++read;
+    EXPECT_EQ(read * line.size(), waiting);
+    EXPECT_TRUE(link.Connected());
+    // Past the cap the link goes.
+    send(LineConnection::MaxPending / line.size() + 1);
+    EXPECT_TRUE(support::clock().pumpUntil([&] {
+        try {
+            link.TakeLine(taken);
+        } catch (const platform::LineLimitExceeded&) {
+            return true;
+        }
+        return false;
+    }));
+}
+
 TEST_F(LineConnectionTest, AResetIsALostLink)
 {
     connectLink();

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/socket.h>
 #include <vector>
 
 inline uint16_t freeLoopbackPort()
@@ -159,6 +160,50 @@ struct RawPeer {
     {
         lobby.write(text.data(), qint64(text.size()));
         lobby.flush();
+    }
+};
+
+// An abortive close: a zero linger time makes the close a reset.
+inline void resetSocket(QTcpSocket& socket)
+{
+    struct linger hard {1, 0};
+    ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    socket.abort();
+}
+
+// A host made by hand: it listens on the test's port and says what it is told.
+struct RawHost {
+    QTcpServer server;
+    QPointer<QTcpSocket> guest;
+    std::string heard;
+    explicit RawHost(uint16_t port)
+    {
+        server.listen(QHostAddress::LocalHost, port);
+        // The first connection is the lobby's; later ones stay unanswered.
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            if (!guest)
+                guest = socket;
+        });
+    }
+    bool waitForGuest()
+    {
+        return support::clock().pumpUntil([this] {
+            return guest != nullptr && guest->state() == QAbstractSocket::ConnectedState;
+        });
+    }
+    void say(const std::string& text)
+    {
+        guest->write(text.data(), qint64(text.size()));
+        guest->flush();
+    }
+    void listen(uint32_t virtualMs)
+    {
+        waitFor([this] {
+            if (guest)
+                heard += guest->readAll().toStdString();
+            return false;
+        }, virtualMs);
     }
 };
 

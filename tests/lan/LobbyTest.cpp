@@ -17,37 +17,6 @@ struct Lobby : OneSidedTest {
     }
 };
 
-// A host made by hand: it listens on the test's port and says what it is told.
-struct RawHost {
-    QTcpServer server;
-    QPointer<QTcpSocket> guest;
-    std::string heard;
-    explicit RawHost(uint16_t port)
-    {
-        server.listen(QHostAddress::LocalHost, port);
-        // The first connection is the lobby's; later ones stay unanswered.
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            QTcpSocket* socket = server.nextPendingConnection();
-            if (!guest)
-                guest = socket;
-        });
-    }
-    bool waitForGuest() { return support::clock().pumpUntil([this] { return guest != nullptr; }); }
-    void say(const std::string& text)
-    {
-        guest->write(text.data(), qint64(text.size()));
-        guest->flush();
-    }
-    void listen(uint32_t virtualMs)
-    {
-        waitFor([this] {
-            if (guest)
-                heard += guest->readAll().toStdString();
-            return false;
-        }, virtualMs);
-    }
-};
-
 struct PromptCase {
     const char* name;
     std::vector<std::string> answers; // "<cancel>" cancels

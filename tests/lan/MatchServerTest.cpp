@@ -7,6 +7,8 @@
 #include "tests/support/CoreSupport.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,6 +138,73 @@ TEST_F(ServerTest, ALineOverTheLimitLosesTheLink)
     guest->WriteLn(std::string(16385, 'x'));
     ASSERT_TRUE(pumpUntilEvents(2));
     EXPECT_EQ(events, (std::vector<std::string>{"INIT", "DISCONNECTED"}));
+}
+
+// Counts the turns of the event loop: a posted event that posts itself again
+// runs once in each.
+struct TurnCounter {
+    QObject anchor;
+    int turns = 0;
+    std::function<void()> onTurn;
+    std::function<void()> mark = [this] {
+        ++turns;
+        if (onTurn)
+            onTurn();
+        QMetaObject::invokeMethod(&anchor, mark, Qt::QueuedConnection);
+    };
+    TurnCounter() { QMetaObject::invokeMethod(&anchor, mark, Qt::QueuedConnection); }
+};
+
+struct FloodTest : ServerTest {
+    QTcpSocket peer; // writes raw bytes, as much as it likes
+
+    FloodTest()
+    {
+        peer.connectToHost(QHostAddress::LocalHost, endpoint.Port);
+        EXPECT_TRUE(pumpUntilEvents(1));
+    }
+    void flood(const std::string& bytes) { peer.write(bytes.data(), qint64(bytes.size())); }
+};
+
+TEST_F(FloodTest, EmptyLinesArePassedOverManyAtATime)
+{
+    // As many as the connection keeps, then one line that counts.
+    std::string bytes;
+    for (size_t i = 0; i < (LineConnection::MaxPending - 5) / 2; ++i)
+        bytes += "\r\n";
+    bytes += "END\r\n";
+    TurnCounter counter;
+    flood(bytes);
+    ASSERT_TRUE(support::clock().pumpUntil([&] { return events.back() == "END"; }));
+    EXPECT_EQ(events, (std::vector<std::string>{"INIT", "END"}));
+    // The bytes themselves come over several turns; one turn for each empty
+    // line would be half a million.
+    EXPECT_LT(counter.turns, 20000) << "the empty lines took a turn of the event loop each";
+}
+
+TEST_F(FloodTest, LinesGoOnInOrderAndTheEventLoopHasItsTurnsBetween)
+{
+    // A handler that takes a while: the rest waits for the next turn.
+    size_t thisTurn = 0, mostInOneTurn = 0;
+    server.OnLine = [&](const std::string& line) {
+        events.push_back(line);
+        mostInOneTurn = std::max(mostInOneTurn, ++thisTurn);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    };
+    TurnCounter counter;
+    counter.onTurn = [&] { thisTurn = 0; };
+    std::vector<std::string> expected{"INIT"};
+    std::string bytes;
+    for (int i = 0; i < 400; ++i) {
+        expected.push_back("HEIGHT " + std::to_string(i));
+        bytes += expected.back() + (i % 3 ? "\r\n" : "\r\n\r\n");
+    }
+    flood(bytes);
+    ASSERT_TRUE(pumpUntilEvents(expected.size()));
+    EXPECT_EQ(events, expected);
+    EXPECT_LE(mostInOneTurn, 100u) << "the hand-over held the event loop for the whole flood";
 }
 
 TEST_F(ServerTest, AStoppedServerHandsOnNothingMore)

@@ -150,6 +150,31 @@ TEST_F(MatchWellTest, APieceLiftedAboveTheTopEndsTheMatchWhenItLands)
     EXPECT_EQ(topOuts, 1);
 }
 
+TEST_F(MatchWellTest, ACellThatAClearBringsDownFromAboveTheTopLiftsThePieceThatHasJustEntered)
+{
+    startWithPiece(1, {0, 0}); // the bar has just entered row 0, columns 4 to 7
+    // Opponent lines have pushed an overhang up: its top cell stands above
+    // the top, over column 5, with nothing under it until row 2; the row that
+    // the last piece completed waits at the bottom.
+    settle(-1, 5);
+    settle(-1, 6);
+    settle(2, 5);
+    settle(3, 5);
+    fillRow(19);
+    bool alwaysDistinct = true;
+    platform::Timer look(20);
+    look.OnTimer = [&] { alwaysDistinct = alwaysDistinct && distinct(); };
+    look.setEnabled(true);
+    well.ClearFullRows();
+    look.setEnabled(false);
+    EXPECT_TRUE(alwaysDistinct) << "two cells shared a square during the clear";
+    EXPECT_TRUE(distinct());
+    EXPECT_EQ(piece(), (Places{{-1, 4}, {-1, 5}, {-1, 6}, {-1, 7}})) << "the piece rises, as before an opponent line";
+    EXPECT_EQ(cellsInRow(0), 2);
+    advance(well.Timer1.interval());
+    EXPECT_EQ(topOuts, 1) << "it lands above the top";
+}
+
 struct ClearCase {
     int level;
     int rows;
