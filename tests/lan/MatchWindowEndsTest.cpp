@@ -109,6 +109,12 @@ struct EndFixture : OneSidedTest {
     {
         keepAlive.OnTimer = [this] { peer.say("HEIGHT 20"); };
     }
+    ~EndFixture() override
+    {
+        // Draws scripted for a match that never came go, so that no later test gets them.
+        while (gameRandom().scriptedLeft() > 0)
+            gameRandom().next(7);
+    }
 
     // The falling square goes to column 4 and drops.
     void dropSquare()
@@ -130,10 +136,10 @@ struct EndFixture : OneSidedTest {
     {
         Look l;
         NetworkMatch& m = window->Match;
-        const auto* label = window->findChild<QLabel*>("StatusLabel");
+        auto* label = window->findChild<QLabel*>("StatusLabel");
         l.text = m.Screen.StatusText;
         l.color = m.Screen.StatusColor;
-        const_cast<QLabel*>(label)->ensurePolished();
+        label->ensurePolished(); // the style sheet's colour reaches the palette
         l.shownColor = label->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF;
         l.place = label->geometry();
         l.pixels = label->font().pixelSize();
@@ -213,7 +219,8 @@ TEST_P(MatchEnds, DoWhatTheirRowSaysAndLandWhereItSays)
     form = &makeForm();
     if (c.side == Side::Host) {
         // Squares only, so that a stack in the middle tops out.
-        gameRandom().script(std::deque<int>(2048, 4));
+        if (c.play)
+            gameRandom().script(std::deque<int>(2048, 4));
         peer.link = hostWithRawGuest(*form, raw, c.play);
     } else {
         peer.host = &fake;

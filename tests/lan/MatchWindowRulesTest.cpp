@@ -23,6 +23,12 @@ struct MatchRules : OneSidedTest {
         keepAlive.OnTimer = [this] { peer.say("HEIGHT 20"); };
         keepAlive.setEnabled(true);
     }
+    ~MatchRules() override
+    {
+        // Draws scripted for a match that never came go, so that no later test gets them.
+        while (gameRandom().scriptedLeft() > 0)
+            gameRandom().next(7);
+    }
 
     // The host's match with a raw guest, its first piece falling.
     TNetworkGame& hostPlaying(std::deque<int> pieces = {})
