@@ -71,9 +71,19 @@ TEST(FakeHttpServer, MakesLargeBodiesAsItSendsThemAndCanHangUpMidway)
     EXPECT_EQ(got[1000], support::FakeHttpServer::patternByte(1000));
     EXPECT_EQ(got[(3 << 20) - 1], support::FakeHttpServer::patternByte((3 << 20) - 1));
 
+    // The cut reply announces the whole body and stops after 1000 bytes. The
+    // bytes are what is looked at: whether Qt's HTTP layer calls such a reply
+    // an error depends on when it sees the close (under load it may finish
+    // it as if whole), while what arrived is always the same.
     QNetworkReply* cut = net.get(QNetworkRequest(QUrl(QString("http://%1/cut").arg(QString::fromStdString(server.address())))));
-    ASSERT_TRUE(support::clock().pumpUntil([&] { return cut->isFinished(); }));
-    EXPECT_NE(cut->error(), QNetworkReply::NoError);
+    QByteArray cutBody;
+    QObject::connect(cut, &QNetworkReply::readyRead, [&] { cutBody += cut->readAll(); });
+    ASSERT_TRUE(support::clock().pumpUntil([&] { return cut->isFinished(); }, 10000));
+    cutBody += cut->readAll();
+    EXPECT_EQ(cut->header(QNetworkRequest::ContentLengthHeader).toLongLong(), 1 << 20);
+    ASSERT_EQ(cutBody.size(), 1000);
+    for (int at : {0, 500, 999})
+        EXPECT_EQ(cutBody[at], support::FakeHttpServer::patternByte(at));
     delete big;
     delete cut;
 }
