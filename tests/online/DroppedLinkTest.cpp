@@ -81,8 +81,9 @@ TEST_P(DroppedLink, StoresTheLineSendsNothingAndRaisesToTheWritersCaller)
     c.write(*this);
     const std::string stored = c.lastSent(*this);
     EXPECT_EQ(lastSentAtBox, std::vector<std::string>(c.boxes, stored)) << "stored first";
-    if (online)
+    if (online) {
         EXPECT_EQ(online->LastSent, stored) << "stored first";
+    }
     EXPECT_EQ(support::dialogs().errors(), std::vector<std::string>(c.boxes, kNotConnected));
     EXPECT_EQ(support::dialogs().boxes().size(), c.boxes) << "no other box";
     EXPECT_EQ(sent().size(), before) << "nothing went out";
