@@ -120,17 +120,31 @@ void DeferredAudio::openInBackground(Opener opener)
             std::lock_guard lock(openedLock_);
             opened_ = std::move(audio);
         }
-        QMetaObject::invokeMethod(&receiver_, [this] { takeOver(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &receiver_,
+            [this] {
+                opening_.join();
+                std::unique_ptr<Audio> audio;
+                {
+                    std::lock_guard lock(openedLock_);
+                    audio = std::move(opened_);
+                }
+                takeOver(std::move(audio));
+            },
+            Qt::QueuedConnection);
     });
 }
 
-void DeferredAudio::takeOver()
+void DeferredAudio::openNow(std::unique_ptr<Audio> audio)
 {
-    opening_.join();
-    {
-        std::lock_guard lock(openedLock_);
-        real_ = std::move(opened_);
-    }
+    if (opening_.joinable() || real_)
+        return;
+    takeOver(std::move(audio));
+}
+
+void DeferredAudio::takeOver(std::unique_ptr<Audio> audio)
+{
+    real_ = std::move(audio);
     if (!real_) // an opener that gave nothing: the players stay as they are
         return;
     const std::vector<Player*> players = std::exchange(players_, {});

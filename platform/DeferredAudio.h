@@ -34,6 +34,9 @@ public:
     // Starts opening (the first call only). The main thread takes the
     // result over in its event loop.
     void openInBackground(Opener opener);
+    // Takes a sound system over at once, on the main thread: for one that
+    // opens without waiting.
+    void openNow(std::unique_ptr<Audio> audio);
     bool isOpen() const { return real_ != nullptr; }
 
     std::unique_ptr<MusicPlayer> createMusicPlayer() override;
@@ -44,7 +47,7 @@ public:
 
 private:
     class Player;
-    void takeOver();
+    void takeOver(std::unique_ptr<Audio> audio);
 
     std::unique_ptr<Audio> real_;
     std::vector<Player*> players_;

@@ -4,6 +4,7 @@
 #include "platform/QtDialogs.h"
 #include "platform/SdlAudio.h"
 #include "platform/Shell.h"
+#include "platform/SoundDeviceTraces.h"
 
 namespace platform {
 namespace {
@@ -24,6 +25,12 @@ void installRealServices()
 
 void openRealAudio(const std::string& programFolder)
 {
+    // Without a trace of a sound device nothing is loaded and nothing waits:
+    // the silent sound takes over at once, with no thread.
+    if (!MayHaveSoundDevice()) {
+        realAudio().openNow(std::make_unique<SdlAudio>(programFolder));
+        return;
+    }
     realAudio().openInBackground([programFolder] { return std::make_unique<SdlAudio>(programFolder); });
 }
 
