@@ -70,7 +70,7 @@ public:
     // sounded yet, so that is what carrying them out in order would give.
     void takeOver(Audio& audio)
     {
-        owner_ = nullptr;
+        owner_ = nullptr; // no longer in the owner's list
         real_ = audio.createMusicPlayer();
         real_->onNotify = [this] {
             if (onNotify) {
@@ -147,9 +147,13 @@ void DeferredAudio::takeOver(std::unique_ptr<Audio> audio)
     real_ = std::move(audio);
     if (!real_) // an opener that gave nothing: the players stay as they are
         return;
-    const std::vector<Player*> players = std::exchange(players_, {});
-    for (Player* player : players)
+    // One at a time: a box about a track that cannot be opened lets other
+    // handlers run, and a player may go meanwhile.
+    while (!players_.empty()) {
+        Player* player = players_.front();
+        players_.erase(players_.begin());
         player->takeOver(*real_);
+    }
     if (waitingSound_ && TickCount() - waitingSince_ <= kLateSoundMs)
         real_->playSound(*waitingSound_);
     waitingSound_.reset();

@@ -5,9 +5,9 @@
 # Each run starts both programs in turn (the order alternates), each with a
 # fresh home folder and a fresh virtual X server, and measures:
 #   - the time from the program's start until its window is on screen;
-#   - resident (RSS) and proportional (PSS) memory and the number of shared
-#     libraries mapped, 2 s after the window showed, with the music on (the
-#     game's default settings);
+#   - resident (RSS) and proportional (PSS) memory, the number of shared
+#     libraries mapped and of image-format plugins among them, 2 s after the
+#     window showed, with the music on (the game's default settings);
 #   - the game's processor load idle in the menu and, unless GAME_LOAD=0, in
 #     an untouched game (level 1, A-type), as a share of one core.
 # At the end of each set: the medians, and the game's median time over the
@@ -86,9 +86,10 @@ measure() {
   rss=$(awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
   pss=$(awk '/^Pss:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/smaps_rollup")
   libs=$(awk '$6 ~ /\.so/ { print $6 }' "/proc/$pid/maps" | sort -u | wc -l)
+  plugins=$(grep -c 'plugins/imageformats/' "/proc/$pid/maps" || true)
   ms=$(( (end - start) / 1000000 ))
   line="$kind $ms $rss $pss $libs"
-  shown="window $ms ms, RSS $rss MB, PSS $pss MB, libraries $libs"
+  shown="window $ms ms, RSS $rss MB, PSS $pss MB, libraries $libs, image plugins $plugins"
   if [ "$kind" = game ]; then
     menu=$(load $pid)
     game=-
