@@ -5,6 +5,7 @@
 # Each run starts both programs in turn (the order alternates), each with a
 # fresh home folder and a fresh virtual X server, and measures:
 #   - the time from the program's start until its window is on screen;
+#   - the number of shared libraries mapped when the window shows;
 #   - resident (RSS) and proportional (PSS) memory, the number of shared
 #     libraries mapped and of image-format plugins among them, 2 s after the
 #     window showed, with the music on (the game's default settings);
@@ -70,7 +71,7 @@ load() {
 }
 
 # measure KIND PROGRAM TITLE HOME: one start on a fresh display; appends
-# "KIND ms rss pss libs [menu game]" to $WORK/results.
+# "KIND ms rss pss libs libs-at-the-window [menu game]" to $WORK/results.
 measure() {
   kind=$1 program=$2 title=$3 home=$4
   mkdir -p "$home"
@@ -82,14 +83,16 @@ measure() {
   # Asked every 5 ms (xdotool's own --sync waits in half seconds).
   until window=$(xdotool search --onlyvisible --name "$title" 2>/dev/null); do sleep 0.005; done
   end=$(date +%s%N)
+  shown_libs=$(awk '$6 ~ /\.so/ { print $6 }' "/proc/$pid/maps" | sort -u | wc -l)
   sleep 2
   rss=$(awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
   pss=$(awk '/^Pss:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/smaps_rollup")
   libs=$(awk '$6 ~ /\.so/ { print $6 }' "/proc/$pid/maps" | sort -u | wc -l)
   plugins=$(grep -c 'plugins/imageformats/' "/proc/$pid/maps" || true)
   ms=$(( (end - start) / 1000000 ))
-  line="$kind $ms $rss $pss $libs"
-  shown="window $ms ms, RSS $rss MB, PSS $pss MB, libraries $libs, image plugins $plugins"
+  line="$kind $ms $rss $pss $libs $shown_libs"
+  shown="window $ms ms, RSS $rss MB, PSS $pss MB, libraries $shown_libs at the window and $libs 2 s later,"
+  shown="$shown image plugins $plugins"
   if [ "$kind" = game ]; then
     menu=$(load $pid)
     game=-
@@ -149,9 +152,10 @@ run_set() {
   ratio=$(awk -v a="$game_ms" -v b="$reference_ms" 'BEGIN { printf "%.2f", a / b }')
   echo " medians ($sound, $RUNS runs):"
   echo "  game      window $game_ms ms, RSS $(median game 3) MB, PSS $(median game 4) MB," \
-    "libraries $(median game 5), menu $(median game 6) % (at most $(largest game 6) %), game $(median game 7) %"
+    "libraries $(median game 6) at the window and $(median game 5) 2 s later," \
+    "menu $(median game 7) % (at most $(largest game 7) %), game $(median game 8) %"
   echo "  reference window $reference_ms ms, RSS $(median reference 3) MB, PSS $(median reference 4) MB," \
-    "libraries $(median reference 5)"
+    "libraries $(median reference 6) at the window and $(median reference 5) 2 s later"
   echo "  time to window: game / reference = $ratio"
 }
 
