@@ -126,7 +126,28 @@ void TMainForm::createControls()
     Button5 = button(this, "Button5", "Image11", {208, 224, 169, 49}, 19, &TMainForm::Button5Click);
     Button14 = button(this, "Button14", "Image18", {120, 288, 169, 41}, 19, &TMainForm::Button14Click);
 
+    // The options' controls and the lobby are made the first time they are
+    // needed (makeOptionControls, Lobby()): hidden until then, they keep
+    // their set-up, the spin boxes' and the address field's above all, off
+    // the start.
     GroupBox1 = groupBox(this, "GroupBox1", {24, 288, 353, 105});
+    GroupBox2 = groupBox(this, "GroupBox2", {24, 288, 353, 105});
+    Button9 = button(GroupBox2, "Button9", "Image8", {16, 32, 153, 49}, 21, &TMainForm::Button9Click);
+    Button10 = button(GroupBox2, "Button10", "Image9", {184, 32, 153, 49}, 21, &TMainForm::Button10Click);
+    Button10->setCaption("Online");
+    GroupBox3 = groupBox(this, "GroupBox3", {24, 408, 353, 113});
+
+    Button12 = button(this, "Button12", "Image16", {136, 544, 129, 33}, 16, &TMainForm::Button12Click);
+    Button6 = button(this, "Button6", "Image12", {280, 544, 105, 33}, 19, &TMainForm::Button6Click);
+    Label10 = look::makeLabel(this, "Label10", {0, 576, 121, 25}, 16, MoneyGreen, Qt::AlignLeft | Qt::AlignTop, false, true);
+    Label10->setText(kCreditLine);
+    VersionLabel = look::makeLabel(this, "VersionLabel", {296, 575, 97, 25}, 16, MoneyGreen, Qt::AlignRight | Qt::AlignTop);
+}
+
+void TMainForm::makeOptionControls()
+{
+    if (SpinEdit1)
+        return;
     Label5 = look::makeLabel(GroupBox1, "Label5", {8, 16, 121, 33}, 19, White);
     SpinEdit1 = new SpinEdit(GroupBox1, "SpinEdit1", {128, 16, 33, 33}, 9);
     Button3 = button(GroupBox1, "Button3", "Image4", {184, 16, 161, 41}, 27, &TMainForm::Button3Click);
@@ -152,23 +173,32 @@ void TMainForm::createControls()
         if (on)
             platform::guarded([this] { RadioButton2Enter(); });
     });
+    Button3->loadBitmap();
+    optionCaptions();
+}
 
-    GroupBox2 = groupBox(this, "GroupBox2", {24, 288, 353, 105});
-    Button9 = button(GroupBox2, "Button9", "Image8", {16, 32, 153, 49}, 21, &TMainForm::Button9Click);
-    Button10 = button(GroupBox2, "Button10", "Image9", {184, 32, 153, 49}, 21, &TMainForm::Button10Click);
-    Button10->setCaption("Online");
-    GroupBox3 = groupBox(this, "GroupBox3", {24, 408, 353, 113});
-    Lobby_ = std::make_unique<LanLobby>(*GroupBox3, *this, std::vector<QWidget*>{GroupBox1, GroupBox2, GroupBox3});
-    Lobby_->OwnVersion = GetVersionInt();
-    Lobby_->Button7->OnClick = [this] { Button7Click(); };
-    Lobby_->Button8->OnClick = [this] { Button8Click(); };
-    Lobby_->Button11->OnClick = [this] { Button11Click(); };
+void TMainForm::optionCaptions()
+{
+    Button3->setCaption(LangText("Start"));
+    Label5->setText(platform::toQString(LangText("StartInLevel") + ":"));
+    Label6->setText(platform::toQString(LangText("StartHeight") + ":"));
+    RadioButton1->setText(look::literal("A-" + LangText("Type")));
+    RadioButton2->setText(look::literal("B-" + LangText("Type")));
+}
 
-    Button12 = button(this, "Button12", "Image16", {136, 544, 129, 33}, 16, &TMainForm::Button12Click);
-    Button6 = button(this, "Button6", "Image12", {280, 544, 105, 33}, 19, &TMainForm::Button6Click);
-    Label10 = look::makeLabel(this, "Label10", {0, 576, 121, 25}, 16, MoneyGreen, Qt::AlignLeft | Qt::AlignTop, false, true);
-    Label10->setText(kCreditLine);
-    VersionLabel = look::makeLabel(this, "VersionLabel", {296, 575, 97, 25}, 16, MoneyGreen, Qt::AlignRight | Qt::AlignTop);
+LanLobby& TMainForm::Lobby()
+{
+    if (!Lobby_) {
+        Lobby_ = std::make_unique<LanLobby>(*GroupBox3, *this, std::vector<QWidget*>{GroupBox1, GroupBox2, GroupBox3});
+        Lobby_->OwnVersion = GetVersionInt();
+        Lobby_->Button7->OnClick = [this] { Button7Click(); };
+        Lobby_->Button8->OnClick = [this] { Button8Click(); };
+        Lobby_->Button11->OnClick = [this] { Button11Click(); };
+        for (LabelButton* b : {Lobby_->Button7, Lobby_->Button8, Lobby_->Button11})
+            b->loadBitmap();
+        Lobby_->FormShowCaptions();
+    }
+    return *Lobby_;
 }
 
 void TMainForm::wireGame()
@@ -224,7 +254,6 @@ void TMainForm::FormShow()
 
     Button1->setCaption(LangText("Singleplayer"));
     Button2->setCaption(LangText("Multiplayer"));
-    Button3->setCaption(LangText("Start"));
     Button4->setCaption("A-" + LangText("Type") + " Highscore");
     Button5->setCaption("B-" + LangText("Type") + " Highscore");
     Button6->setCaption(LangText("Exit"));
@@ -233,24 +262,26 @@ void TMainForm::FormShow()
     Button13->setCaption(LangText("Help"));
     Button14->setCaption(LangText("CallWebsite"));
     View_->FormShowCaptions();
-    Label5->setText(platform::toQString(LangText("StartInLevel") + ":"));
-    Label6->setText(platform::toQString(LangText("StartHeight") + ":"));
-    RadioButton1->setText(look::literal("A-" + LangText("Type")));
-    RadioButton2->setText(look::literal("B-" + LangText("Type")));
+    if (SpinEdit1)
+        optionCaptions();
     GroupBox1->setTitle(look::literal(LangText("Singleplayer")));
     GroupBox2->setTitle(look::literal(LangText("Multiplayer")));
     GroupBox3->setTitle(look::literal(LangText("LocalNetwork")));
-    Lobby_->FormShowCaptions();
+    if (Lobby_)
+        Lobby_->FormShowCaptions();
 
     VersionLabel->setText(platform::toQString("v " + std::string(GetVersionPChar())));
 }
 
 void TMainForm::Button1Click()
 {
+    makeOptionControls();
     GroupBox1->show();
     GroupBox2->hide();
     GroupBox3->hide();
-    Lobby_->Button1Click();
+    // A lobby not made yet has nothing to hide or close.
+    if (Lobby_)
+        Lobby_->Button1Click();
 }
 
 void TMainForm::Button2Click()
@@ -261,6 +292,7 @@ void TMainForm::Button2Click()
 
 void TMainForm::Button9Click()
 {
+    Lobby();
     GroupBox3->show();
 }
 
@@ -274,22 +306,22 @@ void TMainForm::Button10Click()
 
 void TMainForm::Button7Click()
 {
-    Lobby_->Button7Click();
+    Lobby().Button7Click();
 }
 
 void TMainForm::Button8Click()
 {
-    Lobby_->Button8Click();
+    Lobby().Button8Click();
 }
 
 void TMainForm::Button11Click()
 {
-    Lobby_->Button11Click();
+    Lobby().Button11Click();
 }
 
 void TMainForm::LeaveLobbyForOnline()
 {
-    Lobby_->LeaveForOnline();
+    Lobby().LeaveForOnline();
 }
 
 void TMainForm::RadioButton1Enter()

@@ -81,8 +81,8 @@ public:
     static int CurrentColorDepth();
 
     SinglePlayerView& View() { return *View_; }
-    // The local-network lobby in GroupBox3.
-    LanLobby& Lobby() { return *Lobby_; }
+    // The local-network lobby in GroupBox3, made the first time it is needed.
+    LanLobby& Lobby();
     // Before the online window opens: the lobby's sockets close and the
     // lobby and the menu's groups are hidden.
     void LeaveLobbyForOnline();
@@ -101,13 +101,14 @@ public:
     LabelButton* Button13;
     LabelButton* Button14;
     QGroupBox* GroupBox1;
-    QLabel* Label5;
-    QSpinBox* SpinEdit1;
-    LabelButton* Button3;
-    QRadioButton* RadioButton1;
-    QRadioButton* RadioButton2;
-    QLabel* Label6;
-    QSpinBox* SpinEdit2;
+    // GroupBox1's controls: made when the options first show (Singleplayer).
+    QLabel* Label5 = nullptr;
+    QSpinBox* SpinEdit1 = nullptr;
+    LabelButton* Button3 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QLabel* Label6 = nullptr;
+    QSpinBox* SpinEdit2 = nullptr;
     QGroupBox* GroupBox2;
     LabelButton* Button9;
     LabelButton* Button10;
@@ -120,6 +121,8 @@ protected:
 
 private:
     void createControls();
+    void makeOptionControls();
+    void optionCaptions();
     void wireGame();
     LabelButton* button(QWidget* parent, const char* name, const char* image, QRect bounds, int textHeight,
                         void (TMainForm::*handler)());

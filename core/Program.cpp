@@ -12,7 +12,6 @@
 #include "platform/Dialogs.h"
 
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
 
 GameWindows::GameWindows(std::function<std::string()> programFolder)
@@ -20,39 +19,72 @@ GameWindows::GameWindows(std::function<std::string()> programFolder)
     // The order of creation: the main window first, it sets up the folders
     // and the language every other window reads.
     MainForm_ = std::make_unique<TMainForm>(std::move(programFolder));
+    MainForm_->OpenOnline = [this] {
+        makeOtherWindows();
+        OnlineNeighbours online;
+        online.Main = MainForm_.get();
+        online.Registration = Registration_.get();
+        online.Mail = Mail_.get();
+        online.WhosOnline = WhosOnline_.get();
+        Online_ = OpenOnlineWindow(online);
+    };
+    MainForm_->ShowHighscore = [this](int type, int32_t newScore, int startHeight) {
+        THighscore& highscore = Highscore();
+        highscore.HighscoreType = type;
+        highscore.NewScore = newScore;
+        if (startHeight != 0)
+            highscore.StartHeight = startHeight;
+        highscore.Show();
+    };
+    MainForm_->ShowSettings = [this] { Settings().show(); };
+}
+
+void GameWindows::makeOtherWindows()
+{
+    // The other windows that live for the whole run, in their order. Hidden
+    // until they are asked for, they are made the first time one of them is,
+    // so that the start shows the main window without them.
+    if (Highscore_)
+        return;
     // Not a child of the main window: that one is disabled while this shows.
     Highscore_ = std::make_unique<THighscore>();
     Highscore_->MainWindow = MainForm_.get();
+    // The upload's "NEWS" shows in the news window.
+    Highscore_->ShowNews = [](const std::string& newsText) { ShowNewsWindow(newsText); };
     Settings_ = std::make_unique<TSettings>(*MainForm_);
     Mail_ = std::make_unique<TMail>(MainForm_.get());
     Registration_ = std::make_unique<TRegistration>();
     WhosOnline_ = std::make_unique<TWhosOnline>();
+}
 
-    OnlineNeighbours online;
-    online.Main = MainForm_.get();
-    online.Registration = Registration_.get();
-    online.Mail = Mail_.get();
-    online.WhosOnline = WhosOnline_.get();
-    MainForm_->OpenOnline = [this, online] { Online_ = OpenOnlineWindow(online); };
+THighscore& GameWindows::Highscore()
+{
+    makeOtherWindows();
+    return *Highscore_;
+}
 
-    QPointer<THighscore> highscore = Highscore_.get();
-    MainForm_->ShowHighscore = [highscore](int type, int32_t newScore, int startHeight) {
-        if (!highscore)
-            return;
-        highscore->HighscoreType = type;
-        highscore->NewScore = newScore;
-        if (startHeight != 0)
-            highscore->StartHeight = startHeight;
-        highscore->Show();
-    };
-    // The upload's "NEWS" shows in the news window.
-    Highscore_->ShowNews = [](const std::string& newsText) { ShowNewsWindow(newsText); };
+TSettings& GameWindows::Settings()
+{
+    makeOtherWindows();
+    return *Settings_;
+}
 
-    QPointer<TSettings> settings = Settings_.get();
-    MainForm_->ShowSettings = [settings] {
-        if (settings)
-            settings->show();
-    };
+TMail& GameWindows::Mail()
+{
+    makeOtherWindows();
+    return *Mail_;
+}
+
+TRegistration& GameWindows::Registration()
+{
+    makeOtherWindows();
+    return *Registration_;
+}
+
+TWhosOnline& GameWindows::WhosOnline()
+{
+    makeOtherWindows();
+    return *WhosOnline_;
 }
 
 GameWindows::~GameWindows()

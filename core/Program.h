@@ -1,7 +1,8 @@
 #pragma once
 // The program's start: one running copy per user, then the windows that
-// live for the whole run, created in their fixed order and wired to each
-// other. main() adds only the application object and the message loop.
+// live for the whole run, created in their fixed order (the hidden ones when
+// they are first needed) and wired to each other. main() adds only the
+// application object and the message loop.
 #include "common/Folders.h"
 #include "platform/SingleInstance.h"
 
@@ -29,13 +30,17 @@ public:
     GameWindows& operator=(const GameWindows&) = delete;
 
     TMainForm& MainForm() { return *MainForm_; }
-    THighscore& Highscore() { return *Highscore_; }
-    TSettings& Settings() { return *Settings_; }
+    // The other five are made, all together and in their order, the first
+    // time one of them is asked for.
+    THighscore& Highscore();
+    TSettings& Settings();
     // The online window, made on demand, reaches these two as its
     // MailLink and RegistrationLink (online/OnlineLinks.h).
-    TMail& Mail() { return *Mail_; }
-    TRegistration& Registration() { return *Registration_; }
-    TWhosOnline& WhosOnline() { return *WhosOnline_; }
+    TMail& Mail();
+    TRegistration& Registration();
+    TWhosOnline& WhosOnline();
+    // Whether they have been made yet.
+    bool OtherWindowsMade() const { return Highscore_ != nullptr; }
     // The online window while one exists.
     TOnline* Online() const;
 
@@ -43,6 +48,8 @@ public:
     void ShowMainForm();
 
 private:
+    void makeOtherWindows();
+
     std::unique_ptr<TMainForm> MainForm_;
     std::unique_ptr<THighscore> Highscore_;
     std::unique_ptr<TSettings> Settings_;

@@ -1,8 +1,10 @@
+#include "common/Session.h"
 #include "core/Program.h"
 #include "platform/Application.h"
 #include "platform/RealServices.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int, char**)
 {
@@ -21,5 +23,9 @@ int main(int, char**)
     std::unique_ptr<GameWindows> windows = StartProgram(instance);
     if (!windows)
         return 0;
+    // The sound system opens once the window is on its way to the screen,
+    // beside the message loop; the music that the start asked for plays
+    // from then on.
+    QTimer::singleShot(0, [] { platform::openRealAudio(session().ProgramFolder); });
     return app.exec();
 }

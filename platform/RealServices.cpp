@@ -1,29 +1,37 @@
 #include "platform/RealServices.h"
-#include "platform/Audio.h"
+#include "platform/DeferredAudio.h"
 #include "platform/Dialogs.h"
 #include "platform/QtDialogs.h"
 #include "platform/SdlAudio.h"
 #include "platform/Shell.h"
+#include "platform/SoundDeviceTraces.h"
 
 namespace platform {
+namespace {
+DeferredAudio& realAudio()
+{
+    static DeferredAudio sound;
+    return sound;
+}
+} // namespace
 
 void installRealServices()
 {
     static QtDialogs boxes;
     setRealDialogs(&boxes);
-    // The mixer opens on first use of the sound, not at start.
-    struct LazyAudio : Audio {
-        Audio& real()
-        {
-            static SdlAudio sdl;
-            return sdl;
-        }
-        std::unique_ptr<MusicPlayer> createMusicPlayer() override { return real().createMusicPlayer(); }
-        void playSound(const std::string& name) override { real().playSound(name); }
-    };
-    static LazyAudio sound;
-    setRealAudio(&sound);
+    setRealAudio(&realAudio());
     setRealShell(&realShell());
+}
+
+void openRealAudio(const std::string& programFolder)
+{
+    // Without a trace of a sound device nothing is loaded and nothing waits:
+    // the silent sound takes over at once, with no thread.
+    if (!MayHaveSoundDevice()) {
+        realAudio().openNow(std::make_unique<SdlAudio>(programFolder));
+        return;
+    }
+    realAudio().openInBackground([programFolder] { return std::make_unique<SdlAudio>(programFolder); });
 }
 
 } // namespace platform

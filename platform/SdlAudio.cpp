@@ -2,25 +2,18 @@
 #include "platform/Errors.h"
 #include "platform/Resources.h"
 #include "platform/SilentMusicPlayer.h"
+#include "platform/SoundModule.h"
 #include "platform/Text1252.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QObject>
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <algorithm>
-#include <atomic>
 #include <cctype>
+#include <dlfcn.h>
 #include <mutex>
 
 namespace platform {
 namespace {
-
-constexpr int kSoundChannel = 0;
-// Samples per mixing round: the mixer's thread wakes once a round (about
-// 11 times a second), and a sound starts at most that late.
-constexpr int kMixerChunk = 4096;
 
 // The mixer has one music stream and one finished-hook: the player that
 // plays last owns them.
@@ -30,7 +23,7 @@ SdlMusicPlayer* g_owner = nullptr;
 
 class SdlMusicPlayer : public MusicPlayer {
 public:
-    SdlMusicPlayer() = default;
+    explicit SdlMusicPlayer(const BrimfallSoundModuleTable& sound) : sound_(sound) {}
 
     ~SdlMusicPlayer() override
     {
@@ -46,10 +39,10 @@ public:
         QString path = pathToQString(fileName);
         if (!QFile::exists(path))
             throw MediaError("Cannot open the music file \"" + text1252FromPath(fileName) + "\": file not found.");
-        music_ = Mix_LoadMUS(QFile::encodeName(path).constData());
+        music_ = sound_.loadMusic(QFile::encodeName(path).constData());
         if (!music_)
             throw MediaError("Cannot open the music file \"" + text1252FromPath(fileName) + "\": " +
-                             SDL_GetError());
+                             sound_.lastError());
         mode_ = PlayerMode::Stopped;
     }
 
@@ -60,7 +53,7 @@ public:
         if (mode_ == PlayerMode::Paused) {
             mode_ = PlayerMode::Playing;
             if (music_)
-                Mix_ResumeMusic();
+                sound_.resumeMusic();
             return;
         }
         mode_ = PlayerMode::Playing;
@@ -70,7 +63,7 @@ public:
             std::lock_guard lock(g_ownerLock);
             g_owner = this;
         }
-        if (Mix_PlayMusic(music_, 0) != 0)
+        if (sound_.playMusic(music_) != 0)
             mode_ = PlayerMode::Stopped;
     }
 
@@ -80,7 +73,7 @@ public:
             return;
         mode_ = PlayerMode::Stopped; // set first: the halt's own finished-hook is then ignored
         if (music_ && ownsMixer())
-            Mix_HaltMusic();
+            sound_.haltMusic();
     }
 
     void pause() override
@@ -89,14 +82,14 @@ public:
             return;
         mode_ = PlayerMode::Paused;
         if (music_ && ownsMixer())
-            Mix_PauseMusic();
+            sound_.pauseMusic();
     }
 
     void close() override
     {
         stop();
         if (music_)
-            Mix_FreeMusic(music_);
+            sound_.freeMusic(music_);
         music_ = nullptr;
         mode_ = PlayerMode::NotOpen;
     }
@@ -122,7 +115,7 @@ private:
     void trackEnded()
     {
         // A halt, a new play or a pause since then make it stale.
-        if (mode_ != PlayerMode::Playing || Mix_PlayingMusic())
+        if (mode_ != PlayerMode::Playing || sound_.musicPlaying())
             return;
         mode_ = PlayerMode::Stopped;
         if (onNotify) {
@@ -131,85 +124,97 @@ private:
         }
     }
 
-    Mix_Music* music_ = nullptr;
+    const BrimfallSoundModuleTable& sound_;
+    void* music_ = nullptr;
     PlayerMode mode_ = PlayerMode::NotOpen;
     QObject receiver_;
 };
 
-bool openMixer()
+// The module by its full path, or nothing: never by a bare name, which the
+// loader would also look for outside the program folder.
+void* openModule(const std::string& folder, const BrimfallSoundModuleTable*& table)
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return false;
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kMixerChunk) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+    table = nullptr;
+    if (folder.empty() || folder.front() != '/')
+        return nullptr;
+    const std::string path = folder + BRIMFALL_SOUND_MODULE_FILE;
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return nullptr;
+    auto entry = reinterpret_cast<BrimfallSoundModuleEntry>(dlsym(library, BRIMFALL_SOUND_MODULE_ENTRY));
+    const BrimfallSoundModuleTable* found = entry ? entry() : nullptr;
+    if (!found || found->version != BRIMFALL_SOUND_MODULE_VERSION) {
+        dlclose(library);
+        return nullptr;
     }
-    return true;
+    table = found;
+    return library;
 }
 
 } // namespace
 
-SdlAudio::SdlAudio()
+SdlAudio::SdlAudio(const std::string& moduleFolder, const SoundDeviceTraces& traces)
 {
-    // SDL would otherwise take over SIGINT and SIGTERM, and the game would
-    // no longer end when the system asks it to.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // No sound device: nothing is opened, decoded or mixed; the music
-    // players keep time by the clock (SilentMusicPlayer).
-    open_ = openMixer();
-    if (!open_)
+    if (!MayHaveSoundDevice(traces))
         return;
-    Mix_Init(MIX_INIT_MP3);
-    Mix_AllocateChannels(1);
-    Mix_HookMusicFinished(&SdlMusicPlayer::finishedHook);
-    if (const char* name = SDL_GetCurrentAudioDriver())
-        driver_ = name;
+    const BrimfallSoundModuleTable* table = nullptr;
+    library_ = openModule(moduleFolder, table);
+    if (!library_)
+        return;
+    const char* driver = table->openDevice();
+    if (!driver) {
+        // No sound device: the players keep time by the clock
+        // (SilentMusicPlayer), and the sound libraries need not stay loaded.
+        dlclose(library_);
+        library_ = nullptr;
+        return;
+    }
+    sound_ = table;
+    driver_ = driver;
+    sound_->setMusicFinished(&SdlMusicPlayer::finishedHook);
 }
 
 SdlAudio::~SdlAudio()
 {
-    if (!open_)
+    if (!sound_)
         return;
-    Mix_HaltChannel(-1);
-    Mix_HookMusicFinished(nullptr);
+    sound_->haltSounds();
+    sound_->setMusicFinished(nullptr);
     for (auto& [name, chunk] : chunks_)
-        Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (chunk)
+            sound_->freeSound(chunk);
+    sound_->closeDevice();
+    dlclose(library_);
 }
 
 std::unique_ptr<MusicPlayer> SdlAudio::createMusicPlayer()
 {
-    if (!open_)
+    if (!sound_)
         return std::make_unique<SilentMusicPlayer>();
-    return std::make_unique<SdlMusicPlayer>();
+    return std::make_unique<SdlMusicPlayer>(*sound_);
 }
 
-Mix_Chunk* SdlAudio::chunk(const std::string& name)
+void* SdlAudio::chunk(const std::string& name)
 {
     std::string key = name;
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
     auto it = chunks_.find(key);
     if (it != chunks_.end())
         return it->second;
-    Mix_Chunk* loaded = nullptr;
+    void* loaded = nullptr;
     QByteArray data = soundResource(name);
-    if (!data.isEmpty()) {
-        // The mixer copies and converts the samples, so the bytes may go.
-        SDL_RWops* rw = SDL_RWFromConstMem(data.constData(), int(data.size()));
-        loaded = Mix_LoadWAV_RW(rw, 1);
-    }
+    if (!data.isEmpty())
+        loaded = sound_->loadSound(data.constData(), int(data.size()));
     chunks_[key] = loaded;
     return loaded;
 }
 
 void SdlAudio::playSound(const std::string& name)
 {
-    if (!open_)
+    if (!sound_)
         return;
-    if (Mix_Chunk* c = chunk(name))
-        Mix_PlayChannel(kSoundChannel, c, 0);
+    if (void* c = chunk(name))
+        sound_->playSound(c);
 }
 
 } // namespace platform

@@ -1,30 +1,42 @@
 #pragma once
 #include "platform/Audio.h"
+#include "platform/SoundDeviceTraces.h"
 
 #include <map>
 
-struct Mix_Chunk;
+struct BrimfallSoundModuleTable;
 
 namespace platform {
 
-// SDL2_mixer underneath. Without a sound device the program runs silent,
-// with the same behaviour: the music players keep time by the clock and
-// sounds are dropped, so that nothing decodes or mixes for nobody.
+// SDL2_mixer underneath, through the sound module in the program folder
+// (SoundModule.h). Opening it waits for the sound system: the game does so
+// beside its start (DeferredAudio.h). Without a sound device, or without
+// the module, the program runs silent with the same behaviour: the music
+// players keep time by the clock and sounds are dropped, so that nothing
+// decodes or mixes for nobody, and the module is let go again.
 class SdlAudio : public Audio {
 public:
-    SdlAudio();
+    // moduleFolder: the program folder, ending with "/"; the module is
+    // opened by its full path there only, and only where a sound device may
+    // be found (SoundDeviceTraces.h).
+    explicit SdlAudio(const std::string& moduleFolder,
+                      const SoundDeviceTraces& traces = systemSoundDeviceTraces());
     ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
     std::unique_ptr<MusicPlayer> createMusicPlayer() override;
     void playSound(const std::string& name) override;
     // Which SDL driver is in use, empty when there is no sound device.
     const std::string& driver() const { return driver_; }
 
 private:
-    Mix_Chunk* chunk(const std::string& name);
+    void* chunk(const std::string& name);
 
-    bool open_ = false;
+    void* library_ = nullptr;
+    const BrimfallSoundModuleTable* sound_ = nullptr; // null: silent
     std::string driver_;
-    std::map<std::string, Mix_Chunk*> chunks_;
+    std::map<std::string, void*> chunks_;
 };
 
 } // namespace platform

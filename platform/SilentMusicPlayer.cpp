@@ -35,9 +35,8 @@ SilentMusicPlayer::SilentMusicPlayer() : end_(0)
     end_.OnTimer = [this] { ended(); };
 }
 
-void SilentMusicPlayer::open()
+uint32_t SilentMusicPlayer::readTrackLength(const std::string& fileName)
 {
-    close();
     QFile file(pathToQString(fileName));
     if (!file.open(QIODevice::ReadOnly))
         throw MediaError("Cannot open the music file \"" + text1252FromPath(fileName) + "\": file not found.");
@@ -49,7 +48,13 @@ void SilentMusicPlayer::open()
     }
     if (!length)
         throw MediaError("Cannot open the music file \"" + text1252FromPath(fileName) + "\": no audio in it.");
-    length_ = *length;
+    return *length;
+}
+
+void SilentMusicPlayer::open()
+{
+    close();
+    length_ = readTrackLength(fileName);
     mode_ = PlayerMode::Stopped;
 }
 

@@ -24,6 +24,8 @@ public:
 
     // The open track's playing time.
     uint32_t lengthMs() const { return length_; }
+    // A track's playing time from its file; raises MediaError as open() does.
+    static uint32_t readTrackLength(const std::string& fileName);
 
 private:
     void ended();

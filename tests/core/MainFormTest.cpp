@@ -1,6 +1,7 @@
 // The main window: its start, menu, captions, the buttons that leave the
 // window, closing, and the keys and window states it hands on.
 #include "WindowsFixture.h"
+#include "lan/LanLobby.h"
 #include "core/SinglePlayerView.h"
 #include "platform/Application.h"
 #include "platform/Text1252.h"
@@ -240,8 +241,10 @@ struct Captions {
         website, startLevel, startHeight, aType, bType;
 };
 
+// The options' captions can be seen once the options show: Singleplayer first.
 Captions captionsOf(TMainForm& m)
 {
+    m.Button1Click();
     return {text(m.Button1),      text(m.Button2),  text(m.Button3),  text(m.Button4),  text(m.Button5),
             text(m.Button6),      text(m.Button9),  text(m.Button12), text(m.Button13), text(m.Button14),
             text(m.Label5),       text(m.Label6),   text(m.RadioButton1), text(m.RadioButton2)};
@@ -316,6 +319,21 @@ TEST_F(MainFormTest, AfterTheSettingsChangeTheLanguageEveryCaptionFollows)
     settings().ComboBox1->setCurrentIndex(settings().ComboBox1->findText("English"));
     click(settings().Button1);
     expectCaptions(main(), kEnglish);
+}
+
+TEST_F(MainFormTest, OptionsAndLobbyFirstShownAfterALanguageChangeShowTheNewLanguage)
+{
+    writeSettings({"0", "1", "1", "0", "1", "0", "0", "English"});
+    start();
+    click(main().Button12);
+    settings().ComboBox1->setCurrentIndex(settings().ComboBox1->findText("Deutsch"));
+    click(settings().Button1);
+    expectCaptions(main(), kGerman);
+    click(main().Button2);
+    click(main().Button9);
+    EXPECT_EQ(text(main().Lobby().Button7), "Er\xF6" "ffnen");
+    for (const char* image : {"Image4", "Image13", "Image14", "Image15"})
+        EXPECT_FALSE(main().findChild<QLabel*>(image)->pixmap().isNull()) << image;
 }
 
 // ---- buttons that leave the window --------------------------------------------

@@ -1,5 +1,6 @@
 #include "core/Music.h"
 #include "platform/Clock.h"
+#include "platform/DeferredAudio.h"
 #include "platform/Guard.h"
 #include "tests/support/Support.h"
 
@@ -348,6 +349,51 @@ TEST(Music, ATrackThatCannotBeOpenedShowsTheErrorAndLeavesTheMusicSilent)
         rig.music.MediaPlayer1Notify();
         EXPECT_TRUE(rig.commands().empty());
     }
+}
+
+// The music of the start while the sound system still opens beside it: from
+// the start on the player reports the mode its commands give, so a quick
+// Start, minimising and music off and on act as they would on an open one,
+// and once it is open the track that those commands left plays.
+TEST(Music, WhileTheSoundSystemOpensTheMusicActsOnTheModeItsCommandsGive)
+{
+    const std::string folder = std::string(BRIMFALL_DIST_DIR) + "/";
+    platform::DeferredAudio deferred;
+    platform::setAudio(&deferred);
+    auto opened = [&](const char* file) { return "open " + folder + file; };
+    {
+        Music music;
+        music.ProgramFolder = folder;
+        music.selectFirstTrack();
+        music.startAtProgramStart(true);
+        EXPECT_EQ(music.MediaPlayer1->mode(), PlayerMode::Playing);
+        EXPECT_TRUE(music.MediaPlayer1->notify);
+
+        music.SwitchToInGameTrack(); // a quick Start
+        EXPECT_EQ(music.ThemePlayCount, 1);
+        EXPECT_EQ(music.MediaPlayer1->fileName, folder + kTheme);
+        music.ApplicationEvents1Minimize();
+        EXPECT_EQ(music.MediaPlayer1->mode(), PlayerMode::Paused);
+        music.ApplicationEvents1Restore();
+        music.applyMusicSetting(false);
+        EXPECT_EQ(music.MediaPlayer1->mode(), PlayerMode::NotOpen);
+        music.applyMusicSetting(true);
+        EXPECT_EQ(music.MediaPlayer1->mode(), PlayerMode::Playing);
+        EXPECT_TRUE(support::audio().log->commands.empty());
+
+        auto real = std::make_unique<support::FakeAudio>();
+        support::FakeAudio& fake = *real;
+        deferred.openInBackground([&real] { return std::unique_ptr<platform::Audio>(std::move(real)); });
+        ASSERT_TRUE(support::clock().pumpUntil([&] { return deferred.isOpen(); }));
+        EXPECT_EQ(fake.log->commands, (Commands{opened(kTheme), "play"}));
+        EXPECT_EQ(music.MediaPlayer1->mode(), PlayerMode::Playing);
+
+        // The real player's end of track drives the rotation.
+        fake.lastPlayer->endOfTrack();
+        EXPECT_EQ(music.ThemePlayCount, 2);
+        EXPECT_EQ(fake.log->commands, (Commands{opened(kTheme), "play", "stop", "play"}));
+    }
+    platform::setAudio(&support::audio());
 }
 
 } // namespace

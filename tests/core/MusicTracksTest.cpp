@@ -12,7 +12,7 @@ namespace {
 // close to the end.
 TEST(MusicTracks, EachShippedTrackIsLongEnoughAndPlaysToItsEnd)
 {
-    platform::SdlAudio sdl; // opens the mixer
+    platform::SdlAudio sdl{BRIMFALL_DIST_DIR "/"}; // opens the mixer
     ASSERT_FALSE(sdl.driver().empty());
     for (const char* track : {"The Game.mp3", "Electro Mood.mp3", "Stomra Theme.mp3"}) {
         const QByteArray path = QFile::encodeName(QString(BRIMFALL_DIST_DIR) + "/" + track);
@@ -39,7 +39,7 @@ namespace {
 
 TEST(GameSoundsOnTheMixer, ASoundPlaysFromTheResourcesAndANewOneStopsIt)
 {
-    platform::SdlAudio sdl;
+    platform::SdlAudio sdl{BRIMFALL_DIST_DIR "/"};
     ASSERT_FALSE(sdl.driver().empty());
     sdl.playSound("Levelup"); // five seconds long
     EXPECT_TRUE(Mix_Playing(0));

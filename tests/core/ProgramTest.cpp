@@ -1,7 +1,9 @@
 // The program's start: one running copy per user, then the windows.
 #include "WindowsFixture.h"
+#include "highscore/HighscoreForm.h"
 #include "online/Mail.h"
 #include "online/Registration.h"
+#include "online/WhosOnlineForm.h"
 #include "platform/Application.h"
 
 namespace {
@@ -50,6 +52,45 @@ TEST_F(ProgramTest, TheFirstCopyOrOneThatCannotTryTheLockStartsWithItsWindowsInO
         EXPECT_FALSE(started->Registration().isVisible());
         EXPECT_EQ(platform::applicationTitle(), "Brimfall");
         EXPECT_EQ(readBytes(settingsPath()), recordBytes(kDefaultSettings));
+    }
+}
+
+// The start shows the main window and makes nothing hidden before it: the
+// other windows come, all five, the first time one of them is needed.
+TEST_F(ProgramTest, TheHiddenWindowsAreMadeWhenTheFirstOfThemIsNeeded)
+{
+    struct Case {
+        const char* name;
+        std::function<void(GameWindows&)> first;
+        std::function<QWidget&(GameWindows&)> shown;
+    };
+    const Case cases[] = {
+        {"Settings", [](GameWindows& w) { click(w.MainForm().Button12); },
+         [](GameWindows& w) -> QWidget& { return w.Settings(); }},
+        {"A-type high scores", [](GameWindows& w) { click(w.MainForm().Button4); },
+         [](GameWindows& w) -> QWidget& { return w.Highscore(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SingleInstance lock;
+        std::unique_ptr<GameWindows> started =
+            StartProgram(lock, QString::fromStdString(support::tempFolder()), [this] { return programFolder; });
+        ASSERT_NE(started, nullptr);
+        EXPECT_EQ(QApplication::topLevelWidgets(), QWidgetList{&started->MainForm()});
+        EXPECT_FALSE(started->OtherWindowsMade());
+
+        c.first(*started);
+        EXPECT_TRUE(started->OtherWindowsMade());
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* other : std::initializer_list<QWidget*>{&started->Highscore(), &started->Settings(),
+                                                              &started->Mail(), &started->Registration(),
+                                                              &started->WhosOnline()}) {
+            EXPECT_TRUE(windows.contains(other));
+            EXPECT_EQ(other->isVisible(), other == &c.shown(*started));
+        }
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        started.reset();
     }
 }
 

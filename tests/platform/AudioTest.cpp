@@ -5,13 +5,18 @@
 #include "tests/support/Support.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <dlfcn.h>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -20,9 +25,34 @@ void writeFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// SIGINT and SIGTERM at the system's default while the sound system opens,
+// whatever the launcher left them at (a background job ignores SIGINT);
+// back as they were afterwards.
+class DefaultTerminationSignals {
+public:
+    DefaultTerminationSignals()
+    {
+        for (size_t i = 0; i < std::size(kSignals); ++i) {
+            struct sigaction systemDefault {};
+            systemDefault.sa_handler = SIG_DFL;
+            sigaction(kSignals[i], &systemDefault, &inherited_[i]);
+        }
+    }
+    ~DefaultTerminationSignals()
+    {
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            sigaction(kSignals[i], &inherited_[i], nullptr);
+    }
+
+private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT};
+    struct sigaction inherited_[2] {};
+};
+
 // The real mixer on SDL's dummy driver: it plays in real time into nothing.
 struct RealAudio : ::testing::Test {
-    platform::SdlAudio sdl;
+    DefaultTerminationSignals terminationSignals;
+    platform::SdlAudio sdl{BRIMFALL_DIST_DIR "/"};
 };
 
 TEST_F(RealAudio, PlaysAWavAndAnMp3ToTheEndAndReportsItOnTheMainThread)
@@ -105,12 +135,6 @@ TEST_F(RealAudio, UnknownSoundsPlayNothing)
     SUCCEED();
 }
 
-} // namespace
-
-#include <csignal>
-
-namespace {
-
 TEST_F(RealAudio, LeavesTheTerminationSignalsToTheSystem)
 {
     for (int signal : {SIGTERM, SIGINT}) {
@@ -128,7 +152,7 @@ TEST(NoSoundDevice, NothingIsMixedAndTheMusicKeepsTimeByTheClock)
 {
     qputenv("SDL_AUDIODRIVER", "nosuchdevice");
     {
-        platform::SdlAudio sdl;
+        platform::SdlAudio sdl{BRIMFALL_DIST_DIR "/"};
         EXPECT_EQ(sdl.driver(), "") << "no device, and no silent driver either";
         EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
         sdl.playSound("Plock");
@@ -144,6 +168,89 @@ TEST(NoSoundDevice, NothingIsMixedAndTheMusicKeepsTimeByTheClock)
         EXPECT_EQ(player->mode(), platform::PlayerMode::Stopped);
     }
     qputenv("SDL_AUDIODRIVER", "dummy");
+}
+
+platform::SoundDeviceTraces tracesOf(std::map<std::string, std::string> environment, std::set<std::string> files,
+                                     unsigned userId = 1000)
+{
+    platform::SoundDeviceTraces traces;
+    traces.environment = [environment](const char* name) {
+        auto it = environment.find(name);
+        return it == environment.end() ? std::string() : it->second;
+    };
+    traces.exists = [files](const std::string& path) { return files.count(path) > 0; };
+    traces.userId = userId;
+    return traces;
+}
+
+TEST(NoSoundDevice, TheSoundLibraryIsTriedWhereADeviceMayBe)
+{
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        std::set<std::string> files;
+        bool tried;
+    } cases[] = {
+        {"no trace at all", {}, {}, false},
+        {"a home and a runtime folder, nothing in them", {{"HOME", "/h"}, {"XDG_RUNTIME_DIR", "/r"}}, {"/h", "/r"}, false},
+        {"a driver asked for by name", {{"SDL_AUDIODRIVER", "disk"}}, {}, true},
+        {"a device asked for by name", {{"AUDIODEV", "/dev/dsp1"}}, {}, true},
+        {"a sound server named", {{"PULSE_SERVER", "tcp:host"}}, {}, true},
+        {"a sound card", {}, {"/dev/snd"}, true},
+        {"an OSS device", {}, {"/dev/dsp"}, true},
+        {"a running PulseAudio", {{"XDG_RUNTIME_DIR", "/r"}}, {"/r/pulse/native"}, true},
+        {"a running PipeWire", {{"XDG_RUNTIME_DIR", "/r"}}, {"/r/pipewire-0"}, true},
+        {"a server in the user's runtime folder, none named", {}, {"/run/user/1000/pulse/native"}, true},
+        {"another user's server", {}, {"/run/user/1001/pulse/native"}, false},
+        {"PulseAudio installed, started on demand", {}, {"/usr/bin/pulseaudio"}, true},
+        {"ALSA set up by the system", {}, {"/etc/asound.conf"}, true},
+        {"ALSA set up by a package", {}, {"/etc/alsa/conf.d"}, true},
+        {"ALSA set up by the user", {{"HOME", "/h"}}, {"/h/.asoundrc"}, true},
+        {"ALSA set up in the user's config folder", {{"HOME", "/h"}}, {"/h/.config/alsa/asoundrc"}, true},
+        {"... which may lie elsewhere", {{"HOME", "/h"}, {"XDG_CONFIG_HOME", "/c"}}, {"/c/alsa/asoundrc"}, true},
+        {"sndio running", {}, {"/tmp/sndio"}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::MayHaveSoundDevice(tracesOf(c.environment, c.files)), c.tried) << c.name;
+}
+
+bool moduleLoaded()
+{
+    const std::string module = std::string(BRIMFALL_DIST_DIR) + "/libbrimfall-audio.so";
+    void* loaded = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (loaded)
+        dlclose(loaded);
+    return loaded != nullptr;
+}
+
+TEST(NoSoundDevice, WithoutATraceOfADeviceTheSoundModuleIsNotLoaded)
+{
+    {
+        platform::SdlAudio sdl{BRIMFALL_DIST_DIR "/", tracesOf({}, {})};
+        EXPECT_EQ(sdl.driver(), "");
+        EXPECT_FALSE(moduleLoaded());
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        auto player = sdl.createMusicPlayer();
+        EXPECT_NE(dynamic_cast<platform::SilentMusicPlayer*>(player.get()), nullptr);
+    }
+    {
+        platform::SdlAudio sdl{BRIMFALL_DIST_DIR "/"}; // the tests' dummy driver is a trace
+        EXPECT_FALSE(sdl.driver().empty());
+        EXPECT_TRUE(moduleLoaded());
+    }
+    EXPECT_FALSE(moduleLoaded()) << "let go with the sound system";
+}
+
+TEST(NoSoundDevice, TheSoundModuleIsOpenedByItsFullPathOnly)
+{
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(QString(BRIMFALL_DIST_DIR)); // the module lies in the current folder
+    for (const char* folder : {"", "./", "dist/", "libbrimfall-audio.so"}) {
+        platform::SdlAudio sdl{folder};
+        EXPECT_EQ(sdl.driver(), "") << "\"" << folder << "\"";
+    }
+    EXPECT_FALSE(moduleLoaded());
+    QDir::setCurrent(current);
 }
 
 // ---- the silent player, on the virtual clock ----------------------------------
