@@ -248,8 +248,9 @@ TEST_F(LineConnectionTest, TheCapCountsOnlyWhatHasNotBeenReadYet)
         ++read;
     EXPECT_EQ(read * line.size(), waiting);
     EXPECT_TRUE(link.Connected());
-    // Past the cap the link goes.
-    send(LineConnection::MaxPending / line.size() + 1);
+    // Past the cap the link goes. Twice the cap, so that the one line taken
+    // per turn below cannot keep what waits under it, however slow the turns.
+    send(2 * LineConnection::MaxPending / line.size());
     EXPECT_TRUE(support::clock().pumpUntil([&] {
         try {
             link.TakeLine(taken);
