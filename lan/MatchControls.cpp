@@ -84,6 +84,7 @@ struct MatchControls::Widgets {
     LooseImages loose;
     int previewShown = -1;
     unsigned chatToFront = 0;
+    unsigned buttonsLeft = 0;
     bool statusOverWell = false;
 };
 
@@ -195,6 +196,11 @@ void MatchControls::Sync()
         w.numbers->Image1->setPixmap(w.previewShown >= 0 ? platform::bitmapResource("Stein" + std::to_string(w.previewShown))
                                                 : QPixmap());
     }
+    const bool leave = s.ButtonsLeft != w.buttonsLeft;
+    w.buttonsLeft = s.ButtonsLeft;
+    for (LabelButton* b : {w.menuButton, w.exitButton})
+        if (leave)
+            b->ButtonsMouseLeave();
     for (LabelButton* b : {w.menuButton, w.exitButton})
         if (b->isEnabled() != s.ButtonsEnabled) {
             b->setEnabled(s.ButtonsEnabled);

@@ -10,6 +10,7 @@
 #include "common/Session.h"
 #include "common/SettingsFile.h"
 #include "common/TextRoutines.h"
+#include "common/UpdateOffer.h"
 #include "online/LevelLabel.h"
 #include "online/NewsBox.h"
 #include "online/OnlineMatch.h"
@@ -340,15 +341,11 @@ void TOnline::VersionCheck(const std::string& line)
     DisconnectClient();
     ClientTimer.setEnabled(false);
     const uint64_t token = ends_.current();
-    const platform::BoxAnswer answer =
-        platform::MessageBox(platform::BoxKind::Confirmation, LangText("ONUpdate") + "\r" + LangText("UpdatePrompt"),
-                             platform::BoxButtons::YesNo);
+    const bool accepted = UpdateOfferAccepted("ONUpdate");
     if (platform::applicationTerminated() || !ends_.still(token))
         return;
-    if (answer == platform::BoxAnswer::Yes) {
-        const std::string folder = session().ProgramFolder;
-        platform::shell().startProgram(folder + kUpdaterProgram, folder); // its outcome is not looked at
-        platform::terminateApplication();
+    if (accepted) {
+        StartUpdaterAndEnd();
         return;
     }
     uint64_t endToken = 0;
