@@ -119,7 +119,7 @@ void OnlineMatch::StartCountdown()
     ++status.StatusRaised;
     for (int n = 5; n >= 1; --n) {
         if (n == 5 || n == 3 || n == 1)
-            status.StatusColor = n == 5 ? Green : n == 3 ? Yellow : Red;
+            status.StatusColor = n == 5 ? MatchScreen::Green : n == 3 ? Yellow : MatchScreen::Red;
         status.StatusText = std::to_string(n);
         session_.Changed();
         platform::Delay(1000);
@@ -204,7 +204,7 @@ void OnlineMatch::EndGame()
     Well.LoseFill();
     if (!match_.still(token))
         return;
-    ShowThenReturn(token, LangText("Loose"), Red, true, 3000);
+    ShowThenReturn(token, LangText("Loose"), MatchScreen::Red, true, 3000);
 }
 
 void OnlineMatch::OpponentLost()
@@ -216,7 +216,7 @@ void OnlineMatch::OpponentLost()
     Screen.GegnerHeight = 0;
     Changed();
     Well.Sounds.play("Levelup");
-    ShowThenReturn(token, LangText("Win"), Green, true, 4000);
+    ShowThenReturn(token, LangText("Win"), MatchScreen::Green, true, 4000);
 }
 
 void OnlineMatch::OpponentLeft()
@@ -227,7 +227,7 @@ void OnlineMatch::OpponentLeft()
     Screen.PanelsVisible = false;
     Well.FreeAllCells();
     Changed();
-    ShowThenReturn(token, LangText("MPQuit"), White, false, 4000);
+    ShowThenReturn(token, LangText("MPQuit"), MatchScreen::White, false, 4000);
 }
 
 void OnlineMatch::StartTimerTimer()
@@ -241,7 +241,7 @@ void OnlineMatch::StartTimerTimer()
     Screen.PanelsVisible = false;
     Well.FreeAllCells();
     Changed();
-    ShowThenReturn(token, LangText("NGConnTerminated"), Red, false, 4000);
+    ShowThenReturn(token, LangText("NGConnTerminated"), MatchScreen::Red, false, 4000);
 }
 
 void OnlineMatch::MenuButtonClick()

@@ -24,7 +24,8 @@ public:
     // is given up and the lobby comes back.
     static constexpr uint32_t StartTimeoutMs = 15000;
     static constexpr int CountdownPoints = 50;
-    static constexpr uint32_t Green = 0x008000, Yellow = 0xFFFF00, Red = 0xFF0000, White = 0xFFFFFF;
+    // The count's middle colour; the others are the match screen's.
+    static constexpr uint32_t Yellow = 0xFFFF00;
 
     // Made by the online window's creation, after the session has read the switches.
     explicit OnlineMatch(OnlineSession& session, RandomSource& random = gameRandom());

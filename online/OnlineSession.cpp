@@ -307,7 +307,9 @@ void OnlineSession::LoginCorrect()
     Changed();
     // The name that logged in: the one OK sent, whatever the field holds by
     // now; the field's text when no log-in went out.
-    const std::string name = !loginNameSent_.empty() ? loginNameSent_ : TypedUserName ? TypedUserName() : "";
+    std::string name = loginNameSent_;
+    if (name.empty() && TypedUserName)
+        name = TypedUserName();
     platform::registry().writeString(RegistryKey, LoginNameValue, name);
 }
 
@@ -350,12 +352,6 @@ void OnlineSession::EndSearch()
 }
 
 // ---- StatusLabel ------------------------------------------------------------------
-
-void OnlineSession::SetStatusPoints(int points)
-{
-    Screen.StatusPoints = points;
-    Changed();
-}
 
 void OnlineSession::ShowStatus(const std::string& text, uint32_t color, bool overWell)
 {

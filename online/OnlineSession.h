@@ -171,7 +171,6 @@ public:
     void ShowStatus(const std::string& text, uint32_t color, bool overWell);
     // StatusLabel hidden, in its place under the panels, at its layout size.
     void StatusNormal();
-    void SetStatusPoints(int points);
     // Draws the screen after a change.
     void Changed();
 
@@ -183,7 +182,6 @@ public:
     // An end has begun: no further lines are read, no second end begins,
     // and no handler switches a timer on again.
     bool Ending() const { return ending_; }
-    platform::ReleaseGate& Gate() { return gate_; }
 
 private:
     void ReadLobbyLine(const std::string& line);

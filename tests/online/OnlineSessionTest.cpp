@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
         LobbyLineCase{"StartAtALevelTheGameDoesNotHave", "START 12;bob;4444", {"QUIT"}, 0, true},
         LobbyLineCase{"StartWithoutALevel", "START ;bob;4444", {"QUIT"}, 0, true},
         LobbyLineCase{"OversizedNews", "NEWS " + std::string(5000, 'x'), {}, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SessionTest, LockedEndsTheSessionWithItsTextAndTheCommonTail)
 {
@@ -370,9 +370,9 @@ TEST_F(SessionTest, AMatchRunsFromStartThroughTheCountdownToAWinAndTheLobbyComes
     EXPECT_EQ(five->screen.StatusAt, Place::OverWell);
     EXPECT_EQ(five->screen.StatusPoints, OnlineMatch::CountdownPoints);
     EXPECT_TRUE(five->screen.StatusVisible);
-    EXPECT_EQ(five->screen.StatusColor, OnlineMatch::Green);
+    EXPECT_EQ(five->screen.StatusColor, MatchScreen::Green);
     EXPECT_EQ(three->screen.StatusColor, OnlineMatch::Yellow);
-    EXPECT_EQ(one->screen.StatusColor, OnlineMatch::Red);
+    EXPECT_EQ(one->screen.StatusColor, MatchScreen::Red);
     EXPECT_EQ(three->at - five->at, 2000u);
     EXPECT_EQ(one->at - five->at, 4000u);
     EXPECT_TRUE(m.Well.Timer1.enabled());
@@ -388,7 +388,7 @@ TEST_F(SessionTest, AMatchRunsFromStartThroughTheCountdownToAWinAndTheLobbyComes
     serve({"LOOSE"});
     const Shot* win = firstStatus("You win!");
     ASSERT_TRUE(win);
-    EXPECT_EQ(win->screen.StatusColor, OnlineMatch::Green);
+    EXPECT_EQ(win->screen.StatusColor, MatchScreen::Green);
     EXPECT_EQ(win->screen.StatusAt, Place::OverWell);
     EXPECT_TRUE(win->panels);
     EXPECT_EQ(win->gegnerHeight, 0);
