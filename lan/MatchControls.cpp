@@ -196,11 +196,11 @@ void MatchControls::Sync()
         w.numbers->Image1->setPixmap(w.previewShown >= 0 ? platform::bitmapResource("Stein" + std::to_string(w.previewShown))
                                                 : QPixmap());
     }
-    const bool leave = s.ButtonsLeft != w.buttonsLeft;
-    w.buttonsLeft = s.ButtonsLeft;
-    for (LabelButton* b : {w.menuButton, w.exitButton})
-        if (leave)
+    if (s.ButtonsLeft != w.buttonsLeft) {
+        w.buttonsLeft = s.ButtonsLeft;
+        for (LabelButton* b : {w.menuButton, w.exitButton})
             b->ButtonsMouseLeave();
+    }
     for (LabelButton* b : {w.menuButton, w.exitButton})
         if (b->isEnabled() != s.ButtonsEnabled) {
             b->setEnabled(s.ButtonsEnabled);
