@@ -141,8 +141,8 @@ void BM_OnlineMatchBetweenTicks(benchmark::State& state)
         return line == "READY";
     };
     lobby.game.server.every(2000, [&lobby] { lobby.game.say(0, "HEIGHT 17"); });
-    lobby.online->LevelButtonsClick(1);
-    auto& match = static_cast<OnlineMatch&>(*lobby.online->Match);
+    lobby.online->Session.LevelButtonsClick(1);
+    auto& match = static_cast<OnlineMatch&>(*lobby.online->Session.Match);
     if (!waitFor([&] { return match.Well.Timer1.enabled(); }, 10000)) {
         state.SkipWithError("the match did not start");
         return;

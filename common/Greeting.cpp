@@ -11,3 +11,10 @@ int32_t GreetingVersion(const std::string& line, int lastPosition)
 {
     return StrToInt(Substring(20, lastPosition, line));
 }
+
+std::string CutAtBar(const std::string& line)
+{
+    if (FindInString('|', line) > 0)
+        return Split('|', 0, line);
+    return line;
+}

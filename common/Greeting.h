@@ -1,6 +1,7 @@
 #pragma once
 // The game server's first line on every connection: "Current version is",
-// a blank, and the server's version number from position 20 on.
+// a blank, and the server's version number from position 20 on; and the cut
+// that every client of the game server makes on each line it polls.
 #include <cstdint>
 #include <string>
 
@@ -17,3 +18,7 @@ inline bool ServerIsNewer(int32_t serverVersion, int32_t installedVersion)
 {
     return serverVersion > installedVersion;
 }
+
+// What a poll of the game server hands on: the text before the first "|"
+// (empty when the line begins with one).
+std::string CutAtBar(const std::string& line);

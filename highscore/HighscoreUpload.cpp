@@ -3,11 +3,9 @@
 
 #include "common/Config.h"
 #include "common/Greeting.h"
-#include "common/ProgramNames.h"
 #include "common/Session.h"
-#include "common/TextRoutines.h"
+#include "common/UpdateOffer.h"
 #include "platform/AppLifetime.h"
-#include "platform/Shell.h"
 #include "quilmar/Quilmar.h"
 
 using platform::BoxButtons;
@@ -87,9 +85,7 @@ void HighscoreUpload::ClientTimerTimer()
     }
     if (!uploads_.still(upload) || line.empty())
         return;
-    if (FindInString('|', line) > 0)
-        line = Split('|', 0, line);
-    ClientRead(line);
+    ClientRead(CutAtBar(line));
 }
 
 void HighscoreUpload::ClientRead(const std::string& line)
@@ -142,11 +138,8 @@ void HighscoreUpload::answerGreeting(const std::string& line)
     }
     // Either answer ends the upload: what the server sends meanwhile is not read.
     ClientTimer.setEnabled(false);
-    if (platform::MessageBox(BoxKind::Confirmation, LangText("HSUpdate") + "\r" + LangText("UpdatePrompt"),
-                             BoxButtons::YesNo) == platform::BoxAnswer::Yes) {
-        const std::string& folder = session().ProgramFolder;
-        platform::shell().startProgram(folder + kUpdaterProgram, folder);
-        platform::terminateApplication();
+    if (UpdateOfferAccepted("HSUpdate")) {
+        StartUpdaterAndEnd();
         return;
     }
     if (!uploads_.still(upload))

@@ -84,6 +84,7 @@ struct MatchControls::Widgets {
     LooseImages loose;
     int previewShown = -1;
     unsigned chatToFront = 0;
+    unsigned buttonsLeft = 0;
     bool statusOverWell = false;
 };
 
@@ -194,6 +195,11 @@ void MatchControls::Sync()
         w.previewShown = well.PreviewType;
         w.numbers->Image1->setPixmap(w.previewShown >= 0 ? platform::bitmapResource("Stein" + std::to_string(w.previewShown))
                                                 : QPixmap());
+    }
+    if (s.ButtonsLeft != w.buttonsLeft) {
+        w.buttonsLeft = s.ButtonsLeft;
+        for (LabelButton* b : {w.menuButton, w.exitButton})
+            b->ButtonsMouseLeave();
     }
     for (LabelButton* b : {w.menuButton, w.exitButton})
         if (b->isEnabled() != s.ButtonsEnabled) {

@@ -1,4 +1,7 @@
 #include "lan/MatchSide.h"
+#include "common/Session.h"
+#include "common/SettingsFile.h"
+#include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/VirtualKeys.h"
 
@@ -13,6 +16,65 @@ MatchSide::MatchSide(RandomSource& random) : Well(random)
             OnRepaint();
     };
     ChatTimer.OnTimer = platform::guard([this] { ChatTimerTimer(); });
+}
+
+MatchSwitches ReadMatchSwitches(const std::string& userDataFolder)
+{
+    const SettingsReading settings = ReadSettings(userDataFolder, SettingsRecord::AllowField);
+    MatchSwitches switches;
+    switches.SoundsOn = settings.On(SettingsRecord::PlaySounds);
+    switches.LinekillSoundsOn = settings.On(SettingsRecord::PlayLinekillSounds);
+    switches.ChatOn = settings.On(SettingsRecord::Chat);
+    switches.ShowFieldOn = settings.On(SettingsRecord::ShowField);
+    switches.AllowFieldOn = settings.On(SettingsRecord::AllowField);
+    return switches;
+}
+
+void MatchSide::ApplySwitches(const MatchSwitches& switches)
+{
+    Well.Sounds.SoundsOn = switches.SoundsOn;
+    Well.Sounds.LinekillSoundsOn = switches.LinekillSoundsOn;
+    ChatOn = switches.ChatOn;
+    Well.ShowFieldOn = switches.ShowFieldOn;
+    Well.AllowFieldOn = switches.AllowFieldOn;
+}
+
+void MatchSide::RunTimersThrough(Runner run)
+{
+    Well.Timer1.OnTimer = [this, run] { run([this] { Timer1Timer(); }); };
+    Well.Timer2.OnTimer = [this, run] { run([this] { Well.Timer2Timer(); }); };
+    ChatTimer.OnTimer = [this, run] { run([this] { ChatTimerTimer(); }); };
+}
+
+void MatchSide::StopTimers()
+{
+    for (platform::Timer* t : {&Well.Timer1, &Well.Timer2, &ChatTimer})
+        t->setEnabled(false);
+}
+
+bool MatchSide::LeavePromptSaysYes()
+{
+    return platform::MessageBox(platform::BoxKind::Warning, LangText("MPLeavePrompt"), platform::BoxButtons::YesNo) ==
+           platform::BoxAnswer::Yes;
+}
+
+bool MatchSide::QuitPromptSaysYes()
+{
+    return platform::MessageBox(platform::BoxKind::Confirmation, LangText("QuitPrompt"),
+                                platform::BoxButtons::YesNo) == platform::BoxAnswer::Yes;
+}
+
+OpponentWell* MatchSide::Mirror()
+{
+    return MirrorCells ? MirrorCells() : nullptr;
+}
+
+void MatchSide::OpenMirror()
+{
+    if (mirrorOpened_ || !OpenMirrorWindow)
+        return;
+    mirrorOpened_ = true;
+    OpenMirrorWindow();
 }
 
 void MatchSide::Changed()
@@ -82,8 +144,9 @@ void MatchSide::FormKeyUp(int key)
 void MatchSide::FormKeyPress(char c)
 {
     const unsigned char u = static_cast<unsigned char>(c);
-    // Control characters (Backspace, Enter, Escape, Tab) are keys, not text;
-    // these four would break the line on the other side.
+    // Control characters (Backspace, Enter, Escape, Tab) are keys, not text.
+    // "%", "&", "'" and "(" are never appended: they share the codes 37 to
+    // 40 with the arrow keys.
     if (u < 32 || u == 127 || c == '%' || c == '&' || c == '\'' || c == '(')
         return;
     if (!ChatOn || Screen.ChatLine.size() >= MaxChatLine)

@@ -1,9 +1,12 @@
 #pragma once
 // One side of a match without its window: the match well, what the window
 // shows, the keys, the chat line being typed, the chat display and the
-// opponent-height cover. The local match and the online window each derive
-// their side from it and add how lines travel, how the match starts and how
-// it ends; the reader of the match lines (MatchReader.h) works on it.
+// opponent-height cover, and what both matches share around it: the
+// switches read from Settings.dat, the timers run through the window's
+// release gate, one opponent's-well window per match and the leave prompt.
+// The local match and the online match each derive their side from it and
+// add how lines travel, how the match starts and how it ends; the reader of
+// the match lines (MatchReader.h) works on it.
 #include "lan/MatchWell.h"
 
 #include <cstdint>
@@ -26,7 +29,20 @@ struct MatchScreen {
     std::string ChatLine;         // ChatLabel: the line being typed
     std::string ChatRecieve;      // the opponent's last chat line or the no-chat notice
     unsigned ChatToFront = 0;     // how often ChatRecieve was brought to the front
+    unsigned ButtonsLeft = 0;     // how often MenuButton and ExitButton got their leave colour
 };
+
+// The switches a match window takes from Settings.dat when it is made.
+struct MatchSwitches {
+    bool SoundsOn = false;
+    bool LinekillSoundsOn = false;
+    bool ChatOn = false;
+    bool ShowFieldOn = false;
+    bool AllowFieldOn = false;
+};
+// Records 1 to 7 are read; 1 and 4 are not used. Raises platform::IoError
+// when the file cannot be read, and then no switch is taken.
+MatchSwitches ReadMatchSwitches(const std::string& userDataFolder);
 
 class MatchSide {
 public:
@@ -51,6 +67,23 @@ public:
     // A line to the opponent; nothing once the link has gone.
     virtual void SendLine(const std::string& line) = 0;
 
+    // The switches into the well and the side.
+    void ApplySwitches(const MatchSwitches& switches);
+    // Every timer of the side (the tick, the height report, the chat
+    // display) runs its handler through run: the window's release gate.
+    using Runner = std::function<void(const std::function<void()>& handler)>;
+    void RunTimersThrough(Runner run);
+    void StopTimers();
+    // The warning box MPLeavePrompt with Yes and No; true on Yes.
+    static bool LeavePromptSaysYes();
+    // The confirmation box QuitPrompt with Yes and No; true on Yes.
+    static bool QuitPromptSaysYes();
+
+    // What the window does for the opponent's-well window.
+    std::function<void()> OpenMirrorWindow;     // creates and places it
+    std::function<OpponentWell*()> MirrorCells; // its cells while it is open
+    std::function<void()> ReleaseMirror;        // releases it without "GET FIELD NO"
+
     // Keys as virtual-key codes. A key set to 0 goes no further.
     void FormKeyDown(int& key);
     void FormKeyUp(int key);
@@ -73,14 +106,20 @@ public:
     virtual void SendStartLineAgain() {}
     virtual void RestartWatchdog() {}
     // The opponent's-well window while it is open, else null.
-    virtual OpponentWell* Mirror() = 0;
-    // "SEND FIELD": opens the opponent's-well window, once a match.
-    virtual void OpenMirror() = 0;
+    virtual OpponentWell* Mirror();
+    // "SEND FIELD": opens the opponent's-well window, once a match: a
+    // repeated "SEND FIELD" opens no second one.
+    virtual void OpenMirror();
     virtual void OpponentLeft() = 0;  // "QUIT"
     virtual void OpponentLost() = 0;  // "LOOSE"
 
 protected:
     void Changed();
+    // A new match may open its own opponent's-well window.
+    void NewMirrorMatch() { mirrorOpened_ = false; }
     // Enter sends the chat line only while the chat bar shows.
     virtual bool ChatBarShown() const { return Screen.PanelsVisible; }
+
+private:
+    bool mirrorOpened_ = false;
 };

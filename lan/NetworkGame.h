@@ -8,12 +8,15 @@
 #include "lan/MatchServer.h"
 #include "lan/NetworkMatch.h"
 #include "lan/OpponentsField.h"
+#include "lan/OpponentsFieldSlot.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 
 class MainWindowLink;
+namespace platform {
+class KeyPreview;
+}
 
 class TNetworkGame : public QWidget, public OpponentsFieldOwner {
 public:
@@ -38,12 +41,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class Keys;
-    void OpenOpponentsField();
-    void ReleaseOpponentsField();
-
     std::unique_ptr<MatchControls> Controls_;
-    std::unique_ptr<Keys> keys_;
-    QPointer<TOpponentsField> opponentsField_;
+    std::unique_ptr<platform::KeyPreview> keys_;
+    OpponentsFieldSlot mirror_{*this, false};
     bool closing_ = false;
 };

@@ -25,11 +25,9 @@ NetworkMatch::NetworkMatch(MainWindowLink& mainWindow, LanEndpoint endpoint, Ran
       main_(mainWindow), endpoint_(endpoint), random_(random)
 {
     Well.OnTopOut = [this] { EndGame(); };
-    Well.Timer1.OnTimer = [this] { run([this] { Timer1Timer(); }); };
-    Well.Timer2.OnTimer = [this] { run([this] { Well.Timer2Timer(); }); };
+    RunTimersThrough([this](const std::function<void()>& handler) { run(handler); });
     Timer3.OnTimer = [this] { run([this] { Timer3Timer(); }); };
     Timer4.OnTimer = [this] { run([this] { Timer4Timer(); }); };
-    ChatTimer.OnTimer = [this] { run([this] { ChatTimerTimer(); }); };
     ClientTimer.OnTimer = [this] { run([this] { ClientTimerTimer(); }); };
     // The start time-out counts from the window's creation.
     Timer4.setEnabled(true);
@@ -37,7 +35,8 @@ NetworkMatch::NetworkMatch(MainWindowLink& mainWindow, LanEndpoint endpoint, Ran
 
 NetworkMatch::~NetworkMatch()
 {
-    for (platform::Timer* t : {&Well.Timer1, &Well.Timer2, &Timer3, &Timer4, &ChatTimer, &ClientTimer})
+    StopTimers();
+    for (platform::Timer* t : {&Timer3, &Timer4, &ClientTimer})
         t->setEnabled(false);
 }
 
@@ -159,20 +158,6 @@ void NetworkMatch::RestartWatchdog()
         return;
     Timer3.setEnabled(false);
     Timer3.setEnabled(true);
-}
-
-OpponentWell* NetworkMatch::Mirror()
-{
-    return MirrorCells ? MirrorCells() : nullptr;
-}
-
-void NetworkMatch::OpenMirror()
-{
-    // One per match: a repeated "SEND FIELD" opens no second one.
-    if (mirrorOpened_ || !OpenMirrorWindow)
-        return;
-    mirrorOpened_ = true;
-    OpenMirrorWindow();
 }
 
 void NetworkMatch::OpponentsFieldClosed()
@@ -317,8 +302,7 @@ void NetworkMatch::MenuButtonClick()
     run([this] {
         if (ending_)
             return;
-        if (platform::MessageBox(platform::BoxKind::Warning, LangText("MPLeavePrompt"), platform::BoxButtons::YesNo) !=
-            platform::BoxAnswer::Yes)
+        if (!LeavePromptSaysYes())
             return;
         if (!BeginEnd())
             return; // the match ended while the box was open
@@ -339,8 +323,7 @@ bool NetworkMatch::FormCloseQuery()
         // the window stays, without a word.
         if (!Screen.PanelsVisible)
             return;
-        if (platform::MessageBox(platform::BoxKind::Confirmation, LangText("QuitPrompt"),
-                                 platform::BoxButtons::YesNo) != platform::BoxAnswer::Yes)
+        if (!QuitPromptSaysYes())
             return;
         ending_ = true;
         Well.StopPlay();

@@ -16,7 +16,6 @@
 #include <string>
 
 class MainWindowLink;
-class OpponentWell;
 
 class NetworkMatch : public MatchSide {
 public:
@@ -32,11 +31,8 @@ public:
     MatchReader Reader;
     platform::ReleaseGate Gate;
 
-    // What the window does for it.
+    // What the window does for it (and the opponent's-well window's hooks of MatchSide).
     std::function<void()> ReleaseWindow;     // the window (and this) goes
-    std::function<void()> OpenMirrorWindow;  // creates and places the opponent's-well window
-    std::function<OpponentWell*()> MirrorCells; // its cells while it is open
-    std::function<void()> ReleaseMirror;     // releases it without "GET FIELD NO"
     // Every line taken from the opponent, before the reader has it (tests listen here).
     std::function<void(const std::string& line)> OnLineTaken;
 
@@ -67,8 +63,6 @@ public:
     bool StartFromLine(const std::string& line) override;
     void SendStartLineAgain() override;
     void RestartWatchdog() override;
-    OpponentWell* Mirror() override;
-    void OpenMirror() override;
     void OpponentLeft() override { MultiplayerDisconnect(); }
     void OpponentLost() override;
 
@@ -102,5 +96,4 @@ private:
     std::unique_ptr<LineConnection> client_;
     bool started_ = false;
     bool ending_ = false;
-    bool mirrorOpened_ = false;
 };

@@ -87,21 +87,14 @@ bool OnlineLobby::Shown() const
     return !Label5->isHidden();
 }
 
-void OnlineLobby::BeginSearch(int level)
+void OnlineLobby::ShowSearch(const std::array<bool, Levels>& searched, bool labelsEnabled)
 {
-    if (level < 1 || level > Levels)
-        return;
-    Shapes[size_t(level - 1)]->setFill(LevelFrame::Red);
-    setLevelLabelsEnabled(false);
-    Button10->setShown(true);
-}
-
-void OnlineLobby::EndSearch()
-{
-    for (LevelFrame* frame : Shapes)
-        frame->setFill(LevelFrame::White);
-    setLevelLabelsEnabled(true);
-    Button10->setShown(false);
+    for (size_t i = 0; i < Shapes.size(); ++i) {
+        const QRgb fill = searched[i] ? LevelFrame::Red : LevelFrame::White;
+        if (Shapes[i]->fill() != fill)
+            Shapes[i]->setFill(fill);
+    }
+    setLevelLabelsEnabled(labelsEnabled);
 }
 
 int OnlineLobby::SearchedLevel() const
@@ -114,8 +107,8 @@ int OnlineLobby::SearchedLevel() const
 
 void OnlineLobby::setLevelLabelsEnabled(bool enabled)
 {
-    for (int i = 0; i < Levels; ++i) {
-        LevelButtons[size_t(i)]->setEnabled(enabled);
-        Waiting[size_t(i)]->setEnabled(enabled);
-    }
+    for (int i = 0; i < Levels; ++i)
+        for (LevelLabel* label : {LevelButtons[size_t(i)], Waiting[size_t(i)]})
+            if (label->isEnabled() != enabled)
+                label->setEnabled(enabled);
 }

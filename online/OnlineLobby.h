@@ -2,7 +2,8 @@
 // The online lobby's controls, which lie on the online window itself: the
 // news, the nine level frames with their labels and waiting counts, the
 // players online, and the label buttons Cancel, Who?, mail and Disconnect.
-// The online window shows and hides them and handles their clicks.
+// The online window draws its session's lobby state on them and routes
+// their clicks.
 #include <QRgb>
 #include <array>
 #include <functional>
@@ -45,10 +46,9 @@ public:
     void Hide();
     bool Shown() const;
 
-    // A search for level: its frame red, no level can be chosen, Cancel shown.
-    void BeginSearch(int level);
-    // Every frame white, every level label enabled, Cancel hidden.
-    void EndSearch();
+    // The frames red where searched, white elsewhere; the 18 level labels
+    // enabled or not.
+    void ShowSearch(const std::array<bool, Levels>& searched, bool labelsEnabled);
     // The level searched; 0 while none is.
     int SearchedLevel() const;
 

@@ -1,28 +1,14 @@
 #include "online/OnlineMatch.h"
 
-#include "common/FormLook.h"
-#include "common/LabelButton.h"
 #include "common/MainWindowLink.h"
 #include "common/Session.h"
 #include "common/StrictInt.h"
 #include "common/TextRoutines.h"
 #include "lan/MatchLines.h"
-#include "online/OnlineForm.h"
+#include "online/OnlineSession.h"
 #include "online/ServerLines.h"
-#include "platform/Dialogs.h"
-#include "platform/Text1252.h"
-
-#include <QLabel>
 
 namespace {
-
-// StatusLabel's rows, and its place when it is not over the well.
-constexpr int StatusTop = 168;
-constexpr int StatusHeight = 225;
-constexpr int StatusLeft = 40;
-
-constexpr QRgb Aqua = 0x00FFFF;
-constexpr QRgb Lime = 0x00FF00;
 
 // The online reader: no start line, no "Recieved Lines", and the match
 // lines leave the watchdog to the server's "GAMES" lines.
@@ -37,69 +23,40 @@ MatchReaderOptions onlineOptions()
 
 } // namespace
 
-OnlineMatch::OnlineMatch(TOnline& online, RandomSource& random)
-    : MatchSide(random), Reader(*this, onlineOptions()), online_(online), random_(random)
+OnlineMatch::OnlineMatch(OnlineSession& session, RandomSource& random)
+    : MatchSide(random), Reader(*this, onlineOptions()), session_(session), random_(random)
 {
-    Reader.Options.ChatPrefix = [this] { return ReplaceChar('\xA7', opponent_, LangText("PlayerSays")); };
-    Well.CellSize = online_.CellSize;
-    Well.Sounds.SoundsOn = online_.SoundsOn;
-    Well.Sounds.LinekillSoundsOn = online_.LinekillSoundsOn;
-    Well.ShowFieldOn = online_.ShowFieldOn;
-    Well.AllowFieldOn = online_.AllowFieldOn;
-    ChatOn = online_.ChatOn;
-    SpaceDropOn = online_.SpaceDropOn;
+    Reader.Options.ChatPrefix = [this] { return ReplaceChar('\xA7', OpponentName, LangText("PlayerSays")); };
+    Well.CellSize = session_.CellSize;
+    ApplySwitches(session_.Switches);
+    SpaceDropOn = session_.SpaceDropOn;
     Screen.GegnerHeight = MatchWell::Rows * Well.CellSize;
+    // The texts of the match show in the window's own StatusLabel.
     Screen.StatusVisible = false;
 
     Well.OnTopOut = [this] { EndGame(); };
     // The tick ("LOOSE", "LINES ", "FIELD ..."), the height report and the
     // start time-out write from a timer: one box for a dropped link.
-    Well.Timer1.OnTimer = [this] { run([this] { online_.TimerWrites([this] { Timer1Timer(); }); }); };
-    Well.Timer2.OnTimer = [this] { run([this] { online_.TimerWrites([this] { Well.Timer2Timer(); }); }); };
-    ChatTimer.OnTimer = [this] { run([this] { ChatTimerTimer(); }); };
-    StartTimer.OnTimer = [this] { run([this] { online_.TimerWrites([this] { StartTimerTimer(); }); }); };
-
-    // The window shows the texts of the match in its own StatusLabel.
-    Controls_ = std::make_unique<MatchControls>(online_, *this, QPoint(40, 32), false);
-    Controls_->OnMenuClick = [this] { MenuButtonClick(); };
-    Controls_->OnExitClick = [this] { run([this] { ExitButtonClick(); }); };
-    Controls_->OnStatusImageClick = [this](int image) {
-        run([this, image] { image == 1 ? StatusImage1Click() : StatusImage2Click(); });
-    };
-    Controls_->Captions();
-
-    auto* panel1 = online_.findChild<QWidget*>("Panel1");
-    LabelUsername = look::makeLabel(panel1, "LabelUsername", {8, 416, 89, 17}, 11, Aqua, Qt::AlignHCenter | Qt::AlignTop);
-    LabelUsername->setText("You");
-    Label8 = look::makeLabel(panel1, "Label8", {8, 432, 89, 17}, 11, White, Qt::AlignHCenter | Qt::AlignTop);
-    Label8->setText("vs.");
-    LabelOpponent = look::makeLabel(panel1, "LabelOpponent", {8, 448, 89, 17}, 11, Lime, Qt::AlignHCenter | Qt::AlignTop);
-    LabelOpponent->setText("Opponent");
-    Controls_->Sync();
+    RunTimersThrough([this](const std::function<void()>& handler) {
+        Run([this, &handler] { session_.TimerWrites(handler); });
+    });
+    StartTimer.OnTimer = [this] { Run([this] { session_.TimerWrites([this] { StartTimerTimer(); }); }); };
 }
 
 OnlineMatch::~OnlineMatch()
 {
-    for (platform::Timer* t : {&Well.Timer1, &Well.Timer2, &ChatTimer, &StartTimer})
-        t->setEnabled(false);
-    Controls_.reset();
-    if (opponentsField_)
-        delete opponentsField_.data();
+    StopTimers();
+    StartTimer.setEnabled(false);
 }
 
-void OnlineMatch::run(const std::function<void()>& handler)
+void OnlineMatch::Run(const std::function<void()>& handler)
 {
-    online_.Handle(handler);
+    session_.Handle(handler);
 }
 
 void OnlineMatch::SendLine(const std::string& line)
 {
-    online_.send(line);
-}
-
-bool OnlineMatch::Started() const
-{
-    return online_.MatchStarted;
+    session_.send(line);
 }
 
 // ---- the start ------------------------------------------------------------------
@@ -110,68 +67,67 @@ void OnlineMatch::Start(const std::string& fields)
     if (!TryStrToInt(Split(';', 0, fields), level) || level < 1 || level > 9) {
         // No match at a level the game does not have: the search ends, and
         // the server and the paired player hear at once that this side left.
-        online_.Lobby.EndSearch();
+        session_.EndSearch();
         SendLine(kQuitLine);
         return;
     }
     match_.next();
     ending_ = false;
     countdownBegun_ = false;
-    mirrorOpened_ = false;
+    NewMirrorMatch();
     // The text of an end that still shows goes with it.
-    StatusLabelNormal();
-    online_.Lobby.Hide();
-    online_.Lobby.EndSearch();
+    session_.StatusNormal();
+    session_.HideLobby();
+    session_.EndSearch();
     Well.PreviewType = -1;
     Screen.PanelsVisible = true;
     Changed();
     Well.Sounds.play("GameFound");
-    opponent_ = Split(';', 1, fields);
-    LabelOpponent->setText(platform::toQString(opponent_));
+    OpponentName = Split(';', 1, fields);
     // The own name is OK's: a log-in that no OK sent leaves "You".
-    if (!online_.LoginName().empty())
-        LabelUsername->setText(platform::toQString(online_.LoginName()));
+    if (!session_.LoginName().empty())
+        OwnName = session_.LoginName();
     Well.PieceSequence = match::PieceDigits(Split(';', 2, fields), random_);
     Well.NewGame(level);
     Screen.ButtonsEnabled = false;
     Changed();
-    online_.MatchStarted = true;
+    MatchStarted = true;
     SendLine("READY");
     noClose_ = true;
     StartTimer.setEnabled(true);
     // The hidden lobby's controls had the keys; the match takes them.
-    online_.setFocus();
+    if (session_.MoveFocus)
+        session_.MoveFocus(OnlineFocus::Window);
     StartCountdown();
 }
 
 void OnlineMatch::StartCountdown()
 {
-    if (!online_.MatchStarted || !online_.OpponentReady || countdownBegun_ || ending_)
+    if (!MatchStarted || !OpponentReady || countdownBegun_ || ending_)
         return;
     // A second "READY" finds the count begun.
     countdownBegun_ = true;
     StartTimer.setEnabled(false);
     const uint64_t token = match_.current();
 
-    if (online_.isMinimized())
-        online_.showNormal();
-    online_.raise();
-    online_.activateWindow();
-    QLabel* label = online_.StatusLabel;
-    label->setGeometry(MatchWell::BarWidth, StatusTop, MatchWell::Columns * Well.CellSize, StatusHeight);
-    online_.SetStatusPoints(CountdownPoints);
-    label->show();
-    label->raise();
+    if (session_.BringToFront)
+        session_.BringToFront();
+    OnlineScreen& status = session_.Screen;
+    status.StatusAt = OnlineScreen::Place::OverWell;
+    status.StatusPoints = CountdownPoints;
+    status.StatusVisible = true;
+    ++status.StatusRaised;
     for (int n = 5; n >= 1; --n) {
         if (n == 5 || n == 3 || n == 1)
-            look::setColors(label, n == 5 ? Green : n == 3 ? Yellow : Red);
-        label->setText(QString::number(n));
+            status.StatusColor = n == 5 ? MatchScreen::Green : n == 3 ? Yellow : MatchScreen::Red;
+        status.StatusText = std::to_string(n);
+        session_.Changed();
         platform::Delay(1000);
         // An end that ran during the wait has put the label back already.
-        if (!match_.still(token) || ending_ || online_.Ending())
+        if (!match_.still(token) || ending_ || session_.Ending())
             return;
     }
-    StatusLabelNormal();
+    session_.StatusNormal();
 
     Well.StartPlay();
     Screen.ButtonsEnabled = true;
@@ -179,16 +135,8 @@ void OnlineMatch::StartCountdown()
     Changed();
     if (Well.ShowFieldOn)
         SendLine("GET FIELD YES");
-    if (online_.Neighbours.Main)
-        online_.Neighbours.Main->SwitchToInGameTrack();
-}
-
-void OnlineMatch::StatusLabelNormal()
-{
-    QLabel* label = online_.StatusLabel;
-    label->hide();
-    online_.SetStatusPoints(TOnline::StatusPoints);
-    label->setGeometry(StatusLeft, StatusTop, TOnline::ClientWidth - StatusLeft, StatusHeight);
+    if (session_.Main)
+        session_.Main->SwitchToInGameTrack();
 }
 
 // ---- the lines --------------------------------------------------------------------
@@ -197,66 +145,35 @@ void OnlineMatch::MatchLine(const std::string& line)
 {
     // The server asks for the last line again, also while an end shows.
     if (line == kRepeatLine) {
-        online_.SendLastAgain();
+        session_.SendLastAgain();
         return;
     }
     // Once an end has begun no line changes the match any more.
     if (ending_)
         return;
     if (line == "READY") {
-        online_.OpponentReady = true;
+        OpponentReady = true;
         StartCountdown();
         return;
     }
     Reader.Read(line);
 }
 
-OpponentWell* OnlineMatch::Mirror()
-{
-    TOpponentsField* field = OpponentsField();
-    return field ? &field->Cells : nullptr;
-}
-
-TOpponentsField* OnlineMatch::OpponentsField() const
-{
-    return opponentsField_ && !opponentsField_->Released() ? opponentsField_.data() : nullptr;
-}
-
-void OnlineMatch::OpenMirror()
-{
-    // One per match: a repeated "SEND FIELD" opens no second one.
-    if (mirrorOpened_)
-        return;
-    mirrorOpened_ = true;
-    auto* field = new TOpponentsField(*this, true);
-    opponentsField_ = field;
-    // Placed once shown, when the window system has given it its frame.
-    field->show();
-    field->PlaceBeside(online_);
-}
-
-void OnlineMatch::ReleaseOpponentsField()
-{
-    if (opponentsField_)
-        opponentsField_->Release();
-    opponentsField_ = nullptr;
-}
-
 void OnlineMatch::OpponentsFieldClosed()
 {
-    run([this] { SendLine("GET FIELD NO"); });
+    Run([this] { SendLine("GET FIELD NO"); });
 }
 
-QWidget* OnlineMatch::OwnerWindow()
+void OnlineMatch::StatusImageClick(int image)
 {
-    return &online_;
+    Run([this, image] { image == 1 ? StatusImage1Click() : StatusImage2Click(); });
 }
 
 // ---- the ends -----------------------------------------------------------------------
 
 bool OnlineMatch::BeginEnd()
 {
-    if (ending_ || !online_.MatchStarted)
+    if (ending_ || !MatchStarted)
         return false;
     ending_ = true;
     StartTimer.setEnabled(false);
@@ -264,24 +181,13 @@ bool OnlineMatch::BeginEnd()
     return true;
 }
 
-void OnlineMatch::ShowStatus(const std::string& text, QRgb color, bool overWell)
+void OnlineMatch::ShowThenReturn(uint64_t token, const std::string& text, uint32_t color, bool overWell,
+                                 uint32_t waitMs)
 {
-    QLabel* label = online_.StatusLabel;
-    if (overWell)
-        label->setGeometry(MatchWell::BarWidth, StatusTop, MatchWell::Columns * Well.CellSize, StatusHeight);
-    look::setColors(label, color);
-    label->setText(platform::toQString(text));
-    label->show();
-    if (overWell)
-        label->raise();
-}
-
-void OnlineMatch::ShowThenReturn(uint64_t token, const std::string& text, QRgb color, bool overWell, uint32_t waitMs)
-{
-    ShowStatus(text, color, overWell);
+    session_.ShowStatus(text, color, overWell);
     platform::Delay(waitMs);
     // Another end, or the window's own end, came during the wait.
-    if (!match_.still(token) || online_.Ending())
+    if (!match_.still(token) || session_.Ending())
         return;
     ReturnToLobby();
 }
@@ -298,7 +204,7 @@ void OnlineMatch::EndGame()
     Well.LoseFill();
     if (!match_.still(token))
         return;
-    ShowThenReturn(token, LangText("Loose"), Red, true, 3000);
+    ShowThenReturn(token, LangText("Loose"), MatchScreen::Red, true, 3000);
 }
 
 void OnlineMatch::OpponentLost()
@@ -310,7 +216,7 @@ void OnlineMatch::OpponentLost()
     Screen.GegnerHeight = 0;
     Changed();
     Well.Sounds.play("Levelup");
-    ShowThenReturn(token, LangText("Win"), Green, true, 4000);
+    ShowThenReturn(token, LangText("Win"), MatchScreen::Green, true, 4000);
 }
 
 void OnlineMatch::OpponentLeft()
@@ -321,7 +227,7 @@ void OnlineMatch::OpponentLeft()
     Screen.PanelsVisible = false;
     Well.FreeAllCells();
     Changed();
-    ShowThenReturn(token, LangText("MPQuit"), White, false, 4000);
+    ShowThenReturn(token, LangText("MPQuit"), MatchScreen::White, false, 4000);
 }
 
 void OnlineMatch::StartTimerTimer()
@@ -335,48 +241,39 @@ void OnlineMatch::StartTimerTimer()
     Screen.PanelsVisible = false;
     Well.FreeAllCells();
     Changed();
-    ShowThenReturn(token, LangText("NGConnTerminated"), Red, false, 4000);
+    ShowThenReturn(token, LangText("NGConnTerminated"), MatchScreen::Red, false, 4000);
 }
 
 void OnlineMatch::MenuButtonClick()
 {
-    run([this] {
+    Run([this] {
         if (ending_ || !Screen.PanelsVisible)
             return;
         const uint64_t token = match_.current();
-        if (platform::MessageBox(platform::BoxKind::Warning, LangText("MPLeavePrompt"), platform::BoxButtons::YesNo) !=
-            platform::BoxAnswer::Yes)
+        if (!LeavePromptSaysYes())
             return;
         // The match ended while the box was open: nothing is left to leave.
-        if (!match_.still(token) || online_.Ending() || !BeginEnd())
+        if (!match_.still(token) || session_.Ending() || !BeginEnd())
             return;
         SendLine(kQuitLine);
         ReturnToLobby();
     });
 }
 
-void OnlineMatch::ExitButtonClick()
-{
-    // Gone all the same when the quit prompt is answered No; the opponent
-    // is not told.
-    ReleaseOpponentsField();
-    online_.close();
-}
-
 void OnlineMatch::ReturnToLobby()
 {
     Well.FreeAllCells();
-    Controls_->MenuButton()->ButtonsMouseLeave();
-    Controls_->ExitButton()->ButtonsMouseLeave();
-    StatusLabelNormal();
+    ++Screen.ButtonsLeft;
+    session_.StatusNormal();
     Screen.PanelsVisible = false;
     Screen.GegnerHeight = MatchWell::Rows * Well.CellSize;
-    ReleaseOpponentsField();
+    if (ReleaseMirror)
+        ReleaseMirror();
     Screen.ButtonsEnabled = true;
     Changed();
-    online_.Lobby.Show();
-    online_.MatchStarted = false;
-    online_.OpponentReady = false;
+    session_.ShowLobby();
+    MatchStarted = false;
+    OpponentReady = false;
     noClose_ = false;
     ending_ = false;
     StartTimer.setEnabled(false);
@@ -390,7 +287,8 @@ void OnlineMatch::StopForConnectionLost()
     StartTimer.setEnabled(false);
     Well.StopPlay();
     Screen.PanelsVisible = false;
-    ReleaseOpponentsField();
+    if (ReleaseMirror)
+        ReleaseMirror();
     Well.FreeAllCells();
     Changed();
     match_.next();

@@ -1,12 +1,10 @@
 #pragma once
-// The online match inside the online window. The window's reader hands it
-// the server's "START" in the lobby and, while the match panels show, every
-// line but "GAMES"; the window's ends stop it. It plays on the match
-// engine, draws into the online window (TOnline gives it StatusLabel, send,
-// the lobby and the switches read at creation) and returns to the lobby.
+// The online match as the online session sees it. The session's reader
+// hands it the server's "START" in the lobby and, while the match panels
+// show, every line but "GAMES"; the session's ends stop it.
 //
-// TOnline::Match holds it. While it is empty no match can begin: a "START"
-// ends the search and is answered with "QUIT", and the lobby stays.
+// OnlineSession::Match holds it. While it is empty no match can begin: a
+// "START" ends the search and is answered with "QUIT", and the lobby stays.
 #include <string>
 
 class OnlineMatchPart {

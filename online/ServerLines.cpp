@@ -12,13 +12,6 @@ bool startsWith(const std::string& line, const char* prefix)
 
 } // namespace
 
-std::string CutAtBar(const std::string& line)
-{
-    if (FindInString('|', line) > 0)
-        return Split('|', 0, line);
-    return line;
-}
-
 bool IsGamesLine(const std::string& line)
 {
     return startsWith(line, "GAMES");

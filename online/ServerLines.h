@@ -3,14 +3,14 @@
 // keywords first, fields at fixed positions (counted from 1) or between ";"
 // ("," in "GAMES"); whole-line tests are exact. Every server line is
 // outside input: each reader here gives a bounded result for any text.
+#include "common/Greeting.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// What the poll hands on: the text before the first "|" (empty when the
-// line begins with one).
-std::string CutAtBar(const std::string& line);
+// The poll hands on each line cut at its first "|" (CutAtBar, Greeting.h).
 
 // "GAMES" lines are read in every state of the window.
 bool IsGamesLine(const std::string& line);

@@ -229,12 +229,10 @@ void TUpdateForm::ClientTimerTimer()
     if (polling_ || !UpdateClient || !UpdateClient->Connected())
         return;
     FlagScope polling(polling_);
-    std::string line = UpdateClient->ReadLn(10);
+    const std::string line = UpdateClient->ReadLn(10);
     if (line.empty())
         return;
-    if (FindInString('|', line) > 0)
-        line = Split('|', 0, line);
-    ClientRead(line);
+    ClientRead(CutAtBar(line));
 }
 
 void TUpdateForm::ClientRead(const std::string& line)

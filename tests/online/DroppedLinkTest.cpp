@@ -21,11 +21,11 @@ struct DroppedLinkTest : OnlineMatchTest {
     {
         game.server.close(0);
         closedAt = support::clock().now();
-        ASSERT_TRUE(support::clock().pumpUntil([this] { return online->ServiceClient->PeerAddress().empty(); }));
+        ASSERT_TRUE(support::clock().pumpUntil([this] { return online->Session.ServiceClient->PeerAddress().empty(); }));
         if (noticed) {
-            ASSERT_TRUE(runUntil([this] { return !online->ServiceClient->Connected(); }, 1000));
+            ASSERT_TRUE(runUntil([this] { return !online->Session.ServiceClient->Connected(); }, 1000));
         } else {
-            ASSERT_TRUE(online->ServiceClient->Connected());
+            ASSERT_TRUE(online->Session.ServiceClient->Connected());
         }
     }
     // Playing at level 1 (the first piece lands after 30 s: the height
@@ -77,12 +77,12 @@ TEST_P(DroppedLink, StoresTheLineSendsNothingAndRaisesToTheWritersCaller)
     dropLink(std::get<1>(GetParam()));
     std::vector<std::string> lastSentAtBox;
     for (size_t i = 0; i < c.boxes; ++i)
-        support::dialogs().expectError([&] { lastSentAtBox.push_back(online->LastSent); });
+        support::dialogs().expectError([&] { lastSentAtBox.push_back(online->Session.LastSent); });
     c.write(*this);
     const std::string stored = c.lastSent(*this);
     EXPECT_EQ(lastSentAtBox, std::vector<std::string>(c.boxes, stored)) << "stored first";
     if (online) {
-        EXPECT_EQ(online->LastSent, stored) << "stored first";
+        EXPECT_EQ(online->Session.LastSent, stored) << "stored first";
     }
     EXPECT_EQ(support::dialogs().errors(), std::vector<std::string>(c.boxes, kNotConnected));
     EXPECT_EQ(support::dialogs().boxes().size(), c.boxes) << "no other box";
@@ -155,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                         [](auto& t) { t.run(400); }, [](auto& t) { return t.heightSent; }, 0,
                         [](auto& t) {
                             EXPECT_TRUE(t.match().PanelShown()) << "the poll dropped it";
-                            EXPECT_THROW(t.online->SendLastAgain(), LinkWriteFailed);
-                            EXPECT_EQ(t.online->LastSent, t.heightSent);
+                            EXPECT_THROW(t.online->Session.SendLastAgain(), LinkWriteFailed);
+                            EXPECT_EQ(t.online->Session.LastSent, t.heightSent);
                         }},
             DroppedCase{"HeightEveryTwoSeconds", [](auto& t) { t.toPlayJustAfterAHeight(); },
                         [](auto& t) {

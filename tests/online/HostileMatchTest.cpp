@@ -79,7 +79,7 @@ std::string fieldStones(int pairs)
 
 size_t mirrorCells(OnlineMatchTest& t)
 {
-    return t.match().OpponentsField() ? t.match().OpponentsField()->Cells.Cells.size() : 0;
+    return t.view().OpponentsField() ? t.view().OpponentsField()->Cells.Cells.size() : 0;
 }
 
 // How often the count began: the times "5" came up.
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                          Outcome::Playing,
                          [](auto& t) {
                              ASSERT_EQ(mirrorCells(t), 1u) << "only the cell 40 rows above the top";
-                             EXPECT_EQ(t.match().OpponentsField()->Cells.Cells[0].Top, -1200);
+                             EXPECT_EQ(t.view().OpponentsField()->Cells.Cells[0].Top, -1200);
                          }},
         HostileMatchCase{"FieldLinekillWithARowTwiceAndRowsOutOfOrder", true,
                          [](auto& t) {
@@ -174,7 +174,7 @@ using HostileStart = OnlineMatchTest;
 TEST_F(HostileStart, AnEndlessNameShowsWhatTheLineHolds)
 {
     toStart("START 3;" + std::string(5000, 'n') + ";4444");
-    EXPECT_EQ(text(match().LabelOpponent).size(), 992u) << "positions 7 to 1000, less the level and its \";\"";
+    EXPECT_EQ(text(view().LabelOpponent).size(), 992u) << "positions 7 to 1000, less the level and its \";\"";
     EXPECT_TRUE(match().Well.PieceSequence.empty()) << "the digits lay beyond position 1000";
     serve({"CHAT hello"});
     EXPECT_EQ(match().Screen.ChatRecieve.substr(0, 3), "nnn");

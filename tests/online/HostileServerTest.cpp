@@ -133,11 +133,11 @@ TEST_F(HostileServer, AFloodOfTenThousandLinesIsWorkedOffFourPerSecondWithinTheC
         flood += "JUNK " + QByteArray::number(i) + "\r\n";
     const size_t before = sent().size();
     game.server.sendRaw(0, flood);
-    ASSERT_TRUE(support::clock().pumpUntil([&] { return online->ServiceClient->Pending() >= size_t(flood.size()) - 20; }));
-    EXPECT_LE(online->ServiceClient->Pending(), LineConnection::MaxPending);
-    const size_t pending = online->ServiceClient->Pending();
+    ASSERT_TRUE(support::clock().pumpUntil([&] { return online->Session.ServiceClient->Pending() >= size_t(flood.size()) - 20; }));
+    EXPECT_LE(online->Session.ServiceClient->Pending(), LineConnection::MaxPending);
+    const size_t pending = online->Session.ServiceClient->Pending();
     support::clock().advance(1000);
-    const size_t workedOff = pending - online->ServiceClient->Pending();
+    const size_t workedOff = pending - online->Session.ServiceClient->Pending();
     EXPECT_GE(workedOff, 3 * std::string("JUNK 0\r\n").size());
     EXPECT_LE(workedOff, 4 * std::string("JUNK 10\r\n").size());
     // The "GAMES" lines wait behind the flood: the watchdog ends the window.

@@ -30,10 +30,10 @@ struct OnlineMatchTest : OnlineTest {
     void serve(const std::vector<std::string>& lines)
     {
         OnlineTest::serve(lines);
-        runUntil([this] { return !online || !online->ServiceClient || online->ServiceClient->Pending() == 0; }, 5000);
+        runUntil([this] { return !online || !online->Session.ServiceClient || online->Session.ServiceClient->Pending() == 0; }, 5000);
     }
 
-    OnlineMatch& match() { return static_cast<OnlineMatch&>(*online->Match); }
+    OnlineMatch& match() { return onlineMatch(); }
     MatchWell& well() { return match().Well; }
 
     size_t count(const std::string& line) const { return size_t(std::count(sent().begin(), sent().end(), line)); }
@@ -53,7 +53,7 @@ struct OnlineMatchTest : OnlineTest {
         click(online->Lobby.LevelButtons[2]);
         EXPECT_TRUE(serverGot(before + 1)) << "SEARCH 3";
         game.server.sendLine(0, start);
-        EXPECT_TRUE(runUntil([this] { return online->MatchStarted; }, 3000));
+        EXPECT_TRUE(runUntil([this] { return onlineMatch().MatchStarted; }, 3000));
         EXPECT_TRUE(serverGot(before + 2)) << "READY";
         return match();
     }

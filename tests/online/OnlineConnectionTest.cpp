@@ -38,7 +38,7 @@ TEST_F(Creation, ShowsTheConnectingTextAndTheCaptionsAndConnects500MsLater)
     EXPECT_EQ(currentOnlineWindow(), online.data());
     EXPECT_EQ(online->windowTitle(), "Brimfall Online");
     EXPECT_EQ(online->size(), QSize(420, 620));
-    EXPECT_EQ(online->CellSize, 30);
+    EXPECT_EQ(online->Session.CellSize, 30);
     EXPECT_EQ(status(), kConnecting);
     EXPECT_EQ(online->StatusLabel->font().pixelSize(), 40);
     EXPECT_EQ(text(online->Lobby.Label5), "Choose a level:");
@@ -58,16 +58,16 @@ TEST_F(Creation, ShowsTheConnectingTextAndTheCaptionsAndConnects500MsLater)
     EXPECT_FALSE(online->Lobby.Shown());
     EXPECT_FALSE(online->Lobby.Button11->isVisible());
     EXPECT_TRUE(online->Lobby.RichEdit1->LinkDetection());
-    EXPECT_TRUE(online->Timer4.enabled());
-    EXPECT_TRUE(online->ClientTimer.enabled());
-    EXPECT_FALSE(online->Timer3.enabled());
-    EXPECT_FALSE(online->LockedTimer.enabled());
+    EXPECT_TRUE(online->Session.Timer4.enabled());
+    EXPECT_TRUE(online->Session.ClientTimer.enabled());
+    EXPECT_FALSE(online->Session.Timer3.enabled());
+    EXPECT_FALSE(online->Session.LockedTimer.enabled());
 
     run(499);
-    EXPECT_FALSE(online->ServiceClient->Connected());
+    EXPECT_FALSE(online->Session.ServiceClient->Connected());
     EXPECT_EQ(game.server.clientCount(), 0);
     run(1);
-    EXPECT_TRUE(online->ServiceClient->Connected());
+    EXPECT_TRUE(online->Session.ServiceClient->Connected());
     EXPECT_TRUE(game.server.waitForClients(1));
 }
 
@@ -75,14 +75,14 @@ TEST_F(Creation, TakesItsSwitchesFromSettingsDat)
 {
     writeSettings({"0", "0", "1", "1", "0", "1", "1", "English"});
     open();
-    EXPECT_FALSE(online->SoundsOn);
-    EXPECT_TRUE(online->LinekillSoundsOn);
-    EXPECT_FALSE(online->ChatOn);
-    EXPECT_TRUE(online->ShowFieldOn);
-    EXPECT_TRUE(online->AllowFieldOn);
-    EXPECT_TRUE(online->SpaceDropOn);
-    EXPECT_FALSE(online->MatchStarted);
-    EXPECT_FALSE(online->OpponentReady);
+    EXPECT_FALSE(online->Session.Switches.SoundsOn);
+    EXPECT_TRUE(online->Session.Switches.LinekillSoundsOn);
+    EXPECT_FALSE(online->Session.Switches.ChatOn);
+    EXPECT_TRUE(online->Session.Switches.ShowFieldOn);
+    EXPECT_TRUE(online->Session.Switches.AllowFieldOn);
+    EXPECT_TRUE(online->Session.SpaceDropOn);
+    EXPECT_FALSE(onlineMatch().MatchStarted);
+    EXPECT_FALSE(onlineMatch().OpponentReady);
 }
 
 TEST_F(Creation, AnUnreadableSettingsDatBringsTheMainWindowBackWithTheError)
@@ -129,10 +129,10 @@ TEST_F(Greeting, ACurrentVersionShowsTheLogInPanelAndAsksForTheLobbysInformation
         ASSERT_TRUE(runUntil([this] { return online->LoginPanel->isVisible(); }));
         EXPECT_EQ(status(), "Login");
         EXPECT_TRUE(online->Lobby.Button11->isVisible());
-        EXPECT_FALSE(online->Timer4.enabled());
+        EXPECT_FALSE(online->Session.Timer4.enabled());
         ASSERT_TRUE(game.server.waitForLines(client, 1));
         EXPECT_EQ(game.server.received(client).front(), "GET Info");
-        EXPECT_EQ(online->LastSent, "GET Info");
+        EXPECT_EQ(online->Session.LastSent, "GET Info");
         delete online.data();
     }
 }
@@ -141,9 +141,9 @@ TEST_F(Greeting, ANewerVersionOffersTheUpdateAndYesStartsUpdaterAndEndsTheGame)
 {
     game.server.greeting = greeting(GetVersionInt() + 1);
     support::dialogs().answer(BoxAnswer::Yes, [this] {
-        EXPECT_FALSE(online->ServiceClient->Connected()) << "closed before the box";
-        EXPECT_FALSE(online->ClientTimer.enabled());
-        EXPECT_FALSE(online->Timer4.enabled());
+        EXPECT_FALSE(online->Session.ServiceClient->Connected()) << "closed before the box";
+        EXPECT_FALSE(online->Session.ClientTimer.enabled());
+        EXPECT_FALSE(online->Session.Timer4.enabled());
     });
     open();
     runUntil([] { return platform::applicationTerminated(); });
@@ -281,10 +281,10 @@ TEST_F(Ends, LockedAsTheFirstLineShowsServerLockedOneSecondLaterInRedAt20Points)
 {
     game.server.greeting = "LOCKED";
     open();
-    ASSERT_TRUE(runUntil([this] { return online->LockedTimer.enabled(); }));
+    ASSERT_TRUE(runUntil([this] { return online->Session.LockedTimer.enabled(); }));
     const uint64_t lockedAt = support::clock().now();
-    EXPECT_FALSE(online->Timer4.enabled());
-    EXPECT_FALSE(online->ClientTimer.enabled());
+    EXPECT_FALSE(online->Session.Timer4.enabled());
+    EXPECT_FALSE(online->Session.ClientTimer.enabled());
     watch();
     ASSERT_TRUE(runUntil([this] { return mainWindow.shown == 1; }));
     const Sample* end = whenStatus(kLocked);
@@ -316,7 +316,7 @@ TEST_F(Ends, TheWatchdogStartsWithTheFirstGamesLineAlsoOnTheLogInPanel)
     game.answering = false;
     toLogin();
     game.server.sendLine(0, "GAMES 1,2,3");
-    ASSERT_TRUE(runUntil([this] { return online->Timer3.enabled(); }));
+    ASSERT_TRUE(runUntil([this] { return online->Session.Timer3.enabled(); }));
     const uint64_t gamesAt = support::clock().now();
     watch();
     ASSERT_TRUE(runUntil([this] { return mainWindow.shown == 1; }));
@@ -354,9 +354,9 @@ TEST_F(Ends, AServerThatClosesBetweenTheGreetingAndTheFirstGamesLineDoesNotStran
 {
     game.answering = false;
     toLogin();
-    EXPECT_FALSE(online->Timer3.enabled());
+    EXPECT_FALSE(online->Session.Timer3.enabled());
     game.server.close(0);
-    ASSERT_TRUE(runUntil([this] { return online->Timer3.enabled(); }, 2000));
+    ASSERT_TRUE(runUntil([this] { return online->Session.Timer3.enabled(); }, 2000));
     const uint64_t closedAt = support::clock().now();
     watch();
     ASSERT_TRUE(runUntil([this] { return mainWindow.shown == 1; }));
@@ -412,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, QuitPrompt, ::testing::Values(0, 1, 2));
 TEST_F(Ends, AnEndDuringALogInBoxReleasesTheWindowOnceAndTheBoxLeavesItAlone)
 {
     toLogin();
-    ASSERT_TRUE(runUntil([this] { return online->Timer3.enabled(); })) << "GET Info brought a GAMES line";
+    ASSERT_TRUE(runUntil([this] { return online->Session.Timer3.enabled(); })) << "GET Info brought a GAMES line";
     online->LoginPanel->Username->setText("bob");
     online->LoginPanel->Password->setText("pw");
     click(online->LoginPanel->Button13);
@@ -433,7 +433,7 @@ TEST_F(Ends, DisconnectDuringAnEndsWaitEndsOnceAndTheWaitingEndStops)
 {
     toLobby();
     game.server.sendLine(0, "LOCKED");
-    ASSERT_TRUE(runUntil([this] { return online->LockedTimer.enabled(); }));
+    ASSERT_TRUE(runUntil([this] { return online->Session.LockedTimer.enabled(); }));
     // The click comes in the middle of the locked end's four seconds.
     platform::Timer clicker(3000);
     uint64_t clickedAt = 0;
@@ -459,7 +459,7 @@ TEST_F(Ends, OnlyOneEndRunsWhenTheWatchdogFallsDueDuringTheLockedEnd)
     run(500);
     run(4500);
     game.server.sendLine(0, "LOCKED");
-    ASSERT_TRUE(runUntil([this] { return online->LockedTimer.enabled(); }));
+    ASSERT_TRUE(runUntil([this] { return online->Session.LockedTimer.enabled(); }));
     watch();
     run(12000);
     EXPECT_EQ(mainWindow.shown, 1);

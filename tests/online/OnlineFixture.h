@@ -9,6 +9,8 @@
 #include "online/LevelLabel.h"
 #include "online/NewsBox.h"
 #include "online/OnlineForm.h"
+#include "online/OnlineMatch.h"
+#include "online/OnlineMatchView.h"
 #include "online/WhosOnlineForm.h"
 #include "platform/Text1252.h"
 #include "quilmar/Quilmar.h"
@@ -134,6 +136,10 @@ struct OnlineTest : ::testing::Test {
         return online.isNull();
     }
 
+    // The online match and its drawing, made with the window.
+    OnlineMatch& onlineMatch() { return static_cast<OnlineMatch&>(*online->Session.Match); }
+    OnlineMatchView& view() { return *online->MatchView; }
+
     std::string status() const { return online ? text(online->StatusLabel) : std::string(); }
 
     // What the window shows, sampled every 5 ms of the program's clock, so
@@ -179,7 +185,7 @@ struct OnlineTest : ::testing::Test {
         s.lobbyShown = online->Lobby.Shown();
         s.visible = online->isVisible();
         s.statusLeft = online->StatusLabel->x();
-        s.matchShown = online->Match && online->Match->PanelShown();
+        s.matchShown = online->Session.Match && online->Session.Match->PanelShown();
         if (timeline.empty() || !timeline.back().same(s))
             timeline.push_back(s);
     }
@@ -221,7 +227,7 @@ struct OnlineTest : ::testing::Test {
     // The server sends lines; the window reads them one per 250 ms tick.
     void serve(const std::vector<std::string>& lines)
     {
-        const size_t before = online && online->ServiceClient ? online->ServiceClient->Pending() : 0;
+        const size_t before = online && online->Session.ServiceClient ? online->Session.ServiceClient->Pending() : 0;
         size_t bytes = 0;
         for (const std::string& line : lines) {
             game.server.sendLine(0, line);
@@ -229,7 +235,7 @@ struct OnlineTest : ::testing::Test {
         }
         // Everything has arrived before the window's clock moves on.
         support::clock().pumpUntil(
-            [&] { return !online || !online->ServiceClient || online->ServiceClient->Pending() >= before + bytes; });
+            [&] { return !online || !online->Session.ServiceClient || online->Session.ServiceClient->Pending() >= before + bytes; });
         run(250 * uint32_t(lines.size() + 1));
     }
 };

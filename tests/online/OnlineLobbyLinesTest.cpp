@@ -32,7 +32,7 @@ TEST_P(EmptyLines, DrawWhatTheirRowSays)
     else
         toLobby();
     game.answering = false;
-    ASSERT_NE(online->LastSent, "REPEAT");
+    ASSERT_NE(online->Session.LastSent, "REPEAT");
     const size_t before = sent().size();
     serve({c.line, "NEWS after"});
     ASSERT_TRUE(runUntil([this] { return online->Lobby.RichEdit1->toPlainText() == "after" || match().PanelShown(); }));

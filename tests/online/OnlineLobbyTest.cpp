@@ -199,7 +199,7 @@ TEST_F(LogIn, ALogInCorrectThatNoLogInAskedForStoresTheTypedNameAndLeavesTheOwnN
     EXPECT_EQ(support::registry().readString("Software/Morvino Brimfall", "LoginName"), "alice");
     EXPECT_EQ(online->LoginName(), "") << "set by OK only";
     serve({"START 3;bob;4444"});
-    ASSERT_TRUE(online->MatchStarted);
+    ASSERT_TRUE(onlineMatch().MatchStarted);
     EXPECT_EQ(text(online->findChild<QLabel*>("LabelUsername")), "You") << "set by OK only";
 }
 
@@ -229,7 +229,7 @@ TEST_F(Lobby, AShortGamesLineLeavesTheMissingCountsEmptyAndRestartsTheWatchdog)
     EXPECT_EQ(text(online->Lobby.Waiting[2]), "1 waiting");
     EXPECT_EQ(text(online->Lobby.Waiting[3]), " waiting");
     EXPECT_EQ(text(online->Lobby.Waiting[8]), " waiting");
-    EXPECT_TRUE(online->Timer3.enabled());
+    EXPECT_TRUE(online->Session.Timer3.enabled());
 }
 
 TEST_F(Lobby, AClickOnALevelSearchesAndCancelEndsTheSearch)

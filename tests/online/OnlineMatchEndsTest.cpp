@@ -120,12 +120,12 @@ struct EndFixture : OnlineMatchTest {
         l.cells = m.Well.BlockCount();
         l.piece = m.Well.PieceFalling;
         l.loose = m.Well.LooseCount;
-        l.buttons = m.Controls().MenuButton()->isEnabled() && m.Controls().ExitButton()->isEnabled();
+        l.buttons = view().Controls().MenuButton()->isEnabled() && view().Controls().ExitButton()->isEnabled();
         l.gegnerHeight = m.Screen.GegnerHeight;
         l.timer1 = m.Well.Timer1.enabled();
         l.timer2 = m.Well.Timer2.enabled();
-        l.clientTimer = online->ClientTimer.enabled();
-        l.timer3 = online->Timer3.enabled();
+        l.clientTimer = online->Session.ClientTimer.enabled();
+        l.timer3 = online->Session.Timer3.enabled();
         l.lobbyShown = online->Lobby.Shown();
         l.cancelShown = online->Lobby.Button10->isVisible();
         l.mirrorOpen = mirror && !mirror->Released() && mirror->isVisible();
@@ -155,7 +155,7 @@ struct EndFixture : OnlineMatchTest {
             if (!online)
                 return;
             OnlineMatch& m = match();
-            if (endBegan == kNever && (m.Ending() || online->Ending())) {
+            if (endBegan == kNever && (m.Ending() || online->Session.Ending())) {
                 endBegan = support::clock().now();
                 if (!ownLoss(c) && !c.text.empty()) {
                     probe.setInterval(c.waitMs - 1);
@@ -163,7 +163,7 @@ struct EndFixture : OnlineMatchTest {
                 }
             }
             if (m.Well.LooseCount == 10 && lastSentAtFill.empty())
-                lastSentAtFill = online->LastSent;
+                lastSentAtFill = online->Session.LastSent;
             if (m.Well.LooseCount == 200 && fillDone == kNever) {
                 fillDone = support::clock().now();
                 probe.setInterval(40 + c.waitMs - 1);
@@ -189,8 +189,8 @@ TEST_P(OnlineEnds, DoWhatTheirRowSaysAndLandWhereItSays)
     if (c.play) {
         toPlay(squares);
         serve({"SEND FIELD"});
-        ASSERT_TRUE(match().OpponentsField());
-        mirror = match().OpponentsField();
+        ASSERT_TRUE(view().OpponentsField());
+        mirror = view().OpponentsField();
         ASSERT_TRUE(runUntil([this] { return well().PieceFalling; }, 2000));
     } else {
         toStart(squares);
@@ -210,7 +210,7 @@ TEST_P(OnlineEnds, DoWhatTheirRowSaysAndLandWhereItSays)
         EXPECT_EQ(well().LooseCount, 0);
         EXPECT_FALSE(mirror && !mirror->Released()) << "the opponent's well goes with the match";
         EXPECT_TRUE(game.server.isOpen(0)) << "the connection stays for the next match";
-        EXPECT_TRUE(online->ClientTimer.enabled());
+        EXPECT_TRUE(online->Session.ClientTimer.enabled());
         EXPECT_EQ(mainWindow.shown, 0);
         break;
     case Lands::MainWindow:
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"Leave", true,
                 [](EndFixture& t) {
                     support::dialogs().answer(BoxAnswer::Yes);
-                    click(t.match().Controls().MenuButton());
+                    click(t.view().Controls().MenuButton());
                 },
                 "", 0, 0, {}, 0, {}, {"QUIT"}, false, false, -1, -1, true, false, Lands::Lobby},
         EndCase{"ConnectionLost", true, [](EndFixture& t) { t.gamesFlow = false; }, kLost, kRed, kLayoutPixels,
@@ -344,7 +344,7 @@ TEST_F(Countdown, StandsOverTheWellAtFiftyPointsThenGoesBackToItsPlaceAtThirty)
         const std::string t = status();
         if (t.size() == 1 && !seen.count(t))
             seen[t] = {online->StatusLabel->geometry(), online->StatusLabel->font().pixelSize(),
-                       online->StatusPointsNow(), online->StatusLabel->isVisible()};
+                       online->Session.Screen.StatusPoints, online->StatusLabel->isVisible()};
     };
     look.setEnabled(true);
     serve({"READY"});
@@ -359,7 +359,7 @@ TEST_F(Countdown, StandsOverTheWellAtFiftyPointsThenGoesBackToItsPlaceAtThirty)
     }
     EXPECT_EQ(online->StatusLabel->geometry(), kInItsPlace);
     EXPECT_EQ(online->StatusLabel->font().pixelSize(), kLayoutPixels);
-    EXPECT_EQ(online->StatusPointsNow(), 30);
+    EXPECT_EQ(online->Session.Screen.StatusPoints, 30);
     EXPECT_FALSE(online->StatusLabel->isVisible());
 }
 

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"GetFieldNoStopsSharing", {"GET FIELD YES", "GET FIELD NO"}, {"SEND FIELD"},
                  [](auto& t) { EXPECT_FALSE(t.well().FieldSharing); }},
         LineCase{"FieldLinesWithoutAMirrorAreIgnored", {"FIELD STONES 3;19", "FIELD LINE 4"}, {},
-                 [](auto& t) { EXPECT_FALSE(t.match().OpponentsField()); }},
+                 [](auto& t) { EXPECT_FALSE(t.view().OpponentsField()); }},
         LineCase{"LobbyLinesAreIgnored", {"NEWS late", "LOGIN CORRECT", "START 4;zed;1", "PLAYERONLINE 9", "REPEATX"},
                  {},
                  [](auto& t) {
@@ -139,7 +139,7 @@ TEST_F(MatchLine, RepeatSendsTheLastLineAgainUnchanged)
     expectSent(before + 1);
     ASSERT_GE(sent().size(), before + 1);
     EXPECT_EQ(sent()[before], height);
-    EXPECT_EQ(online->LastSent, lastSent());
+    EXPECT_EQ(online->Session.LastSent, lastSent());
 }
 
 TEST_F(MatchLine, MatchLinesDoNotKeepTheWatchdogQuiet)
@@ -162,7 +162,7 @@ TEST_F(MatchLine, SendFieldOpensTheMirrorBesideTheWindowAndItsLinesFillIt)
 {
     toPlay();
     serve({"SEND FIELD"});
-    TOpponentsField* field = match().OpponentsField();
+    TOpponentsField* field = view().OpponentsField();
     ASSERT_TRUE(field);
     EXPECT_TRUE(field->IsOnline);
     EXPECT_TRUE(field->isVisible());
@@ -180,26 +180,26 @@ TEST_F(MatchLine, SendFieldOpensTheMirrorBesideTheWindowAndItsLinesFillIt)
 
     // A second "SEND FIELD" opens none; the user's close tells the opponent.
     serve({"SEND FIELD"});
-    EXPECT_EQ(match().OpponentsField(), field);
+    EXPECT_EQ(view().OpponentsField(), field);
     const size_t before = sent().size();
     field->close();
     expectSent(before + 1);
     EXPECT_EQ(withoutHeights(sentFrom(before)), std::vector<std::string>{"GET FIELD NO"});
-    EXPECT_FALSE(match().OpponentsField());
+    EXPECT_FALSE(view().OpponentsField());
     serve({"FIELD STONES 0;19", "SEND FIELD"});
-    EXPECT_FALSE(match().OpponentsField()) << "not opened again during the match";
+    EXPECT_FALSE(view().OpponentsField()) << "not opened again during the match";
 }
 
 TEST_F(MatchLine, ExitReleasesTheMirrorWithoutTellingTheOpponentThenAsksToQuit)
 {
     toPlay();
     serve({"SEND FIELD"});
-    ASSERT_TRUE(match().OpponentsField());
+    ASSERT_TRUE(view().OpponentsField());
     const size_t before = sent().size();
     support::dialogs().answer(BoxAnswer::No);
-    click(match().Controls().ExitButton());
+    click(view().Controls().ExitButton());
     EXPECT_EQ(support::dialogs().boxes().back().text, "Do you really want to quit Brimfall?");
-    EXPECT_FALSE(match().OpponentsField());
+    EXPECT_FALSE(view().OpponentsField());
     EXPECT_TRUE(online->isVisible());
     EXPECT_TRUE(well().Timer1.enabled()) << "No: the match goes on";
     run(500);
@@ -234,7 +234,7 @@ TEST_F(MatchLine, DuringTheMatchTheWindowHasEveryKeyAndNoControlGetsOne)
 
     click(online->Lobby.LevelButtons[2]);
     game.server.sendLine(0, "START 3;bob;4444444444");
-    ASSERT_TRUE(runUntil([this] { return online->MatchStarted; }, 3000));
+    ASSERT_TRUE(runUntil([this] { return onlineMatch().MatchStarted; }, 3000));
     serve({"READY"});
     ASSERT_TRUE(runUntil([this] { return well().PieceFalling && well().Timer1.enabled(); }, 8000));
     QApplication::setActiveWindow(online);
@@ -270,7 +270,7 @@ TEST_F(MatchLine, TextTypedInTheLobbyWaitsInTheChatLineForTheNextMatch)
     EXPECT_FALSE(match().PanelShown());
     click(online->Lobby.LevelButtons[2]);
     game.server.sendLine(0, "START 3;bob;4444444444");
-    ASSERT_TRUE(runUntil([this] { return online->MatchStarted; }, 3000));
+    ASSERT_TRUE(runUntil([this] { return onlineMatch().MatchStarted; }, 3000));
     serve({"READY"});
     ASSERT_TRUE(runUntil([this] { return well().Timer1.enabled(); }, 8000));
     EXPECT_EQ(text(online->findChild<QLabel*>("ChatLabel")), "hi");

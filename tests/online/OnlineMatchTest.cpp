@@ -38,7 +38,7 @@ TEST_F(Start, ShowsTheMatchInPlaceOfTheLobbyAndAnswersReady)
     serve({"START 3;bob;0123456x"});
     ASSERT_TRUE(serverGot(4));
     EXPECT_EQ(lastSent(), "READY");
-    EXPECT_EQ(online->LastSent, "READY");
+    EXPECT_EQ(online->Session.LastSent, "READY");
 
     OnlineMatch& m = match();
     EXPECT_TRUE(m.PanelShown());
@@ -49,9 +49,9 @@ TEST_F(Start, ShowsTheMatchInPlaceOfTheLobbyAndAnswersReady)
     EXPECT_FALSE(online->Lobby.Button10->isVisible());
     EXPECT_EQ(online->Lobby.SearchedLevel(), 0) << "the frames are white again";
     EXPECT_TRUE(online->Lobby.LevelButtons[2]->isEnabled());
-    EXPECT_EQ(text(m.LabelUsername), "alice");
-    EXPECT_EQ(text(m.Label8), "vs.");
-    EXPECT_EQ(text(m.LabelOpponent), "bob");
+    EXPECT_EQ(text(view().LabelUsername), "alice");
+    EXPECT_EQ(text(view().Label8), "vs.");
+    EXPECT_EQ(text(view().LabelOpponent), "bob");
     EXPECT_EQ(m.Well.Level, 3);
     const std::vector<int>& sequence = m.Well.PieceSequence;
     ASSERT_EQ(sequence.size(), 8u);
@@ -60,10 +60,10 @@ TEST_F(Start, ShowsTheMatchInPlaceOfTheLobbyAndAnswersReady)
     EXPECT_EQ(m.Well.BlockCount(), 0);
     EXPECT_FALSE(m.Well.Timer1.enabled());
     EXPECT_FALSE(m.Well.Timer2.enabled());
-    EXPECT_FALSE(m.Controls().MenuButton()->isEnabled());
-    EXPECT_FALSE(m.Controls().ExitButton()->isEnabled());
-    EXPECT_TRUE(online->MatchStarted);
-    EXPECT_FALSE(online->OpponentReady);
+    EXPECT_FALSE(view().Controls().MenuButton()->isEnabled());
+    EXPECT_FALSE(view().Controls().ExitButton()->isEnabled());
+    EXPECT_TRUE(onlineMatch().MatchStarted);
+    EXPECT_FALSE(onlineMatch().OpponentReady);
     EXPECT_FALSE(online->StatusLabel->isVisible()) << "no count before the opponent is ready";
     EXPECT_EQ(support::audio().log->sounds, std::vector<std::string>{"GameFound"}) << "whatever the sound switch";
 
@@ -113,10 +113,10 @@ TEST_F(Start, ReadyCountsFiveToOneOverTheWellThenPlayBeginsOnce)
     EXPECT_EQ(last.pixels, kLayoutPixels);
     EXPECT_EQ(last.statusLeft, 40);
     EXPECT_EQ(online->StatusLabel->width(), 380);
-    EXPECT_TRUE(online->OpponentReady);
+    EXPECT_TRUE(onlineMatch().OpponentReady);
     EXPECT_TRUE(well().Timer2.enabled());
-    EXPECT_TRUE(match().Controls().MenuButton()->isEnabled());
-    EXPECT_TRUE(match().Controls().ExitButton()->isEnabled());
+    EXPECT_TRUE(view().Controls().MenuButton()->isEnabled());
+    EXPECT_TRUE(view().Controls().ExitButton()->isEnabled());
     EXPECT_EQ(mainWindow.trackSwitches, 1);
     expectSent(before + 1);
     EXPECT_EQ(withoutHeights(sentFrom(before)), std::vector<std::string>{"GET FIELD YES"});
@@ -159,7 +159,7 @@ TEST_F(Start, ALevelOutsideOneToNineLeavesTheMatchAtOnceAndTheLobbyStays)
         run(500);
         EXPECT_EQ(sentFrom(before), std::vector<std::string>{"QUIT"});
         EXPECT_FALSE(match().PanelShown());
-        EXPECT_FALSE(online->MatchStarted);
+        EXPECT_FALSE(onlineMatch().MatchStarted);
         EXPECT_TRUE(online->Lobby.Shown());
         EXPECT_EQ(online->Lobby.SearchedLevel(), 0);
         EXPECT_FALSE(online->Lobby.Button10->isVisible());
@@ -240,15 +240,15 @@ TEST_P(Ends, ShowTheirTextForTheirWaitThenTheLobbyComesBackForTheNextMatch)
     EXPECT_EQ(m.Well.BlockCount(), 0);
     EXPECT_EQ(m.Well.LooseCount, 0);
     EXPECT_EQ(m.Screen.GegnerHeight, 600);
-    EXPECT_FALSE(m.OpponentsField());
+    EXPECT_FALSE(view().OpponentsField());
     EXPECT_FALSE(m.Well.Timer1.enabled());
     EXPECT_FALSE(m.Well.Timer2.enabled());
-    EXPECT_TRUE(m.Controls().MenuButton()->isEnabled());
-    EXPECT_EQ(m.Controls().MenuButton()->textColor(), kWhite);
-    EXPECT_FALSE(online->MatchStarted);
-    EXPECT_FALSE(online->OpponentReady);
+    EXPECT_TRUE(view().Controls().MenuButton()->isEnabled());
+    EXPECT_EQ(view().Controls().MenuButton()->textColor(), kWhite);
+    EXPECT_FALSE(onlineMatch().MatchStarted);
+    EXPECT_FALSE(onlineMatch().OpponentReady);
     EXPECT_FALSE(online->Lobby.Button10->isVisible());
-    EXPECT_TRUE(online->Timer3.enabled()) << "the connection stays";
+    EXPECT_TRUE(online->Session.Timer3.enabled()) << "the connection stays";
     EXPECT_EQ(mainWindow.shown, 0);
     support::dialogs().answer(BoxAnswer::No);
     online->close();
@@ -262,7 +262,7 @@ TEST_P(Ends, ShowTheirTextForTheirWaitThenTheLobbyComesBackForTheNextMatch)
     EXPECT_EQ(m.Well.Score, 0);
     EXPECT_EQ(m.Well.Lines, 0);
     EXPECT_LE(m.Well.BlockCount(), 4);
-    EXPECT_EQ(text(m.LabelOpponent), "carol");
+    EXPECT_EQ(text(view().LabelOpponent), "carol");
 }
 
 void stackUntilTheLoss(OnlineMatchTest& t)
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"Leave", true,
                 [](auto& t) {
                     support::dialogs().answer(BoxAnswer::Yes);
-                    click(t.match().Controls().MenuButton());
+                    click(t.view().Controls().MenuButton());
                 },
                 "", 0, 0, 0, {"QUIT"}},
         EndCase{"NoReadyWithin15Seconds", false, [](auto&) {}, "Connection lost.", kRed, 40, 4000, {"QUIT"}},
@@ -299,7 +299,7 @@ TEST_F(MatchEnds, TheStartTimeOutCountsFifteenSecondsFromStart)
     toLobby();
     watch();
     game.server.sendLine(0, "START 3;bob;0");
-    ASSERT_TRUE(runUntil([this] { return online->MatchStarted; }, 2000));
+    ASSERT_TRUE(runUntil([this] { return onlineMatch().MatchStarted; }, 2000));
     const uint64_t startedAt = support::clock().now();
     ASSERT_TRUE(runUntil([this] { return status() == "Connection lost."; }, 20000));
     EXPECT_NEAR(double(whenStatus("Connection lost.")->at - startedAt), 15000.0, 60.0);
@@ -335,7 +335,7 @@ TEST_F(MatchEnds, OnlyOneEndRunsAndLinesDuringItChangeNothing)
     EXPECT_EQ(match().Screen.ChatRecieve, "");
     // "REPEAT" is still answered while the end shows: the last line again.
     ASSERT_TRUE(runUntil([this] { return sent().size() >= 2 && sent().back() == sent()[sent().size() - 2]; }, 500));
-    EXPECT_EQ(lastSent(), online->LastSent);
+    EXPECT_EQ(lastSent(), online->Session.LastSent);
 }
 
 TEST_F(MatchEnds, TheConnectionLostDuringTheWinsWaitEndsTheWindowOnceAndTheWinStops)
@@ -378,7 +378,7 @@ TEST_F(MatchEnds, ALeaveConfirmedAfterTheMatchHasEndedLeavesNothing)
     toPlay();
     const size_t before = sent().size();
     support::dialogs().answer(BoxAnswer::Yes, [this] { serve({"LOOSE"}); run(5000); });
-    click(match().Controls().MenuButton());
+    click(view().Controls().MenuButton());
     EXPECT_TRUE(online->Lobby.Shown());
     EXPECT_EQ(count("QUIT"), 0u);
     expectSent(before);
@@ -389,7 +389,7 @@ TEST_F(MatchEnds, NoToTheLeaveWarningChangesNothing)
 {
     toPlay();
     support::dialogs().answer(BoxAnswer::No);
-    click(match().Controls().MenuButton());
+    click(view().Controls().MenuButton());
     EXPECT_EQ(support::dialogs().boxes().back().text, "Do you really want to leave this match?");
     EXPECT_TRUE(match().PanelShown());
     EXPECT_TRUE(well().Timer1.enabled());
@@ -405,7 +405,7 @@ TEST_F(MatchEnds, YesToTheQuitPromptEndsTheProgramWithoutALine)
     EXPECT_TRUE(platform::applicationTerminated());
     run(100);
     EXPECT_EQ(withoutHeights(sentFrom(before)), std::vector<std::string>{});
-    EXPECT_FALSE(online && online->ServiceClient && online->ServiceClient->Connected());
+    EXPECT_FALSE(online && online->Session.ServiceClient && online->Session.ServiceClient->Connected());
 }
 
 // ---- how it looks -----------------------------------------------------------------
@@ -434,7 +434,7 @@ TEST_F(MatchScreens, StartingCountdownMirrorAndTheEndsThatReturnToTheLobby)
     writeSettings(kAllOn);
     toStart();
     support::screenshot(*online, "online-match-starting");
-    EXPECT_EQ(text(match().LabelOpponent), "bob");
+    EXPECT_EQ(text(view().LabelOpponent), "bob");
 
     // Each picture is taken while its text shows, inside the waits.
     std::string wanted;
@@ -458,8 +458,8 @@ TEST_F(MatchScreens, StartingCountdownMirrorAndTheEndsThatReturnToTheLobby)
     EXPECT_TRUE(wanted.empty()) << "the count was looked at";
 
     serve({"SEND FIELD", "FIELD STONES 0;19;1;19;2;19;3;19;0;18;1;18;2;18;3;18", "FIELD STONES 5;19;6;19;6;18;7;18"});
-    ASSERT_TRUE(match().OpponentsField());
-    screenshotSideBySide(*online, *match().OpponentsField(), "online-match-mirror-beside");
+    ASSERT_TRUE(view().OpponentsField());
+    screenshotSideBySide(*online, *view().OpponentsField(), "online-match-mirror-beside");
 
     expectShot("Your opponent has left the match.", "online-match-end-opponent-left");
     serve({"QUIT"});

@@ -54,19 +54,19 @@ TEST_F(Poll, TheLastLineCanBeSentAgainUnchanged)
 {
     toLobby();
     const size_t before = sent().size();
-    online->send("HEIGHT 17");
-    online->SendLastAgain();
+    online->Session.send("HEIGHT 17");
+    online->Session.SendLastAgain();
     ASSERT_TRUE(serverGot(before + 2));
     EXPECT_EQ(std::vector<std::string>(sent().begin() + long(before), sent().end()),
               (std::vector<std::string>{"HEIGHT 17", "HEIGHT 17"}));
-    EXPECT_EQ(online->LastSent, "HEIGHT 17");
+    EXPECT_EQ(online->Session.LastSent, "HEIGHT 17");
 }
 
 TEST_F(Poll, EveryLineGoesOutWithoutALineBreakInside)
 {
     toLobby();
     const size_t before = sent().size();
-    online->send("CHAT a\r\nQUIT");
+    online->Session.send("CHAT a\r\nQUIT");
     ASSERT_TRUE(serverGot(before + 1));
     EXPECT_EQ(lastSent(), "CHAT aQUIT");
 }
@@ -82,13 +82,13 @@ TEST_F(Neighbours, RegisterHidesTheWindowTheReaderGoesOnAndTheRegistrationShowsI
     EXPECT_FALSE(online->isVisible());
     EXPECT_EQ(registration.calls, std::vector<std::string>{"show"});
     run(2000);
-    EXPECT_TRUE(online->ServiceClient->Connected());
+    EXPECT_TRUE(online->Session.ServiceClient->Connected());
     currentOnlineWindow()->SendRegister("bob", "hunter22", "bob@x.example", "h4sh");
     currentOnlineWindow()->ShowOnlineWindow();
     EXPECT_TRUE(online->isVisible());
     ASSERT_TRUE(serverGot(2));
     EXPECT_EQ(lastSent(), "REGISTER bob;" + md5("hunter22") + ";bob@x.example;h4sh;English");
-    EXPECT_EQ(online->LastSent, lastSent());
+    EXPECT_EQ(online->Session.LastSent, lastSent());
     serve({"USERNAME EXISTS", "MAIL EXISTS", "REGISTERED"});
     EXPECT_EQ(registration.calls, (std::vector<std::string>{"show", "username exists", "mail exists", "registered"}));
 }

@@ -32,7 +32,8 @@ struct WholeOnlineMatch : OnlineMatchTest {
         return *other;
     }
 
-    static OnlineMatch& matchOf(TOnline& window) { return static_cast<OnlineMatch&>(*window.Match); }
+    static OnlineMatch& matchOf(TOnline& window) { return static_cast<OnlineMatch&>(*window.Session.Match); }
+    static OnlineMatchView& viewOf(TOnline& window) { return *window.MatchView; }
 };
 
 TEST_F(WholeOnlineMatch, FromTheLobbyThroughAttackChatAndMirrorsToTheLossThatReturnsBothToTheLobby)
@@ -52,16 +53,16 @@ TEST_F(WholeOnlineMatch, FromTheLobbyThroughAttackChatAndMirrorsToTheLossThatRet
     click(b.Lobby.LevelButtons[0]);
     ASSERT_TRUE(runUntil([&] { return ma.Well.Timer1.enabled() && mb.Well.Timer1.enabled(); }, 30000));
     EXPECT_EQ(game.opponent(0), 1);
-    EXPECT_EQ(text(ma.LabelOpponent), "bob");
-    EXPECT_EQ(text(mb.LabelOpponent), "alice");
-    EXPECT_EQ(text(mb.LabelUsername), "bob");
+    EXPECT_EQ(text(viewOf(a).LabelOpponent), "bob");
+    EXPECT_EQ(text(viewOf(b).LabelOpponent), "alice");
+    EXPECT_EQ(text(viewOf(b).LabelUsername), "bob");
     EXPECT_EQ(ma.Well.Level, 1);
     EXPECT_EQ(ma.Well.PieceSequence, mb.Well.PieceSequence);
     EXPECT_EQ(mainWindow.trackSwitches, 2);
 
     // Each asked to watch the other's well at the end of its count.
-    ASSERT_TRUE(runUntil([&] { return ma.OpponentsField() && mb.OpponentsField(); }, 3000));
-    EXPECT_TRUE(ma.OpponentsField()->IsOnline);
+    ASSERT_TRUE(runUntil([&] { return viewOf(a).OpponentsField() && viewOf(b).OpponentsField(); }, 3000));
+    EXPECT_TRUE(viewOf(a).OpponentsField()->IsOnline);
 
     // Five squares fill rows 18 and 19 of alice's well: a two-row clear.
     for (int column : {0, 2, 4, 6, 8})
@@ -84,8 +85,8 @@ TEST_F(WholeOnlineMatch, FromTheLobbyThroughAttackChatAndMirrorsToTheLossThatRet
             EXPECT_TRUE(line != "Level?" && line.rfind("We are", 0) != 0) << line;
 
     // Each mirror shows the other's settled cells; heights go across.
-    ASSERT_TRUE(runUntil([&] { return match_test::mirrored(*mb.OpponentsField()) == match_test::settled(ma.Well); }, 5000));
-    ASSERT_TRUE(runUntil([&] { return match_test::mirrored(*ma.OpponentsField()) == match_test::settled(mb.Well); }, 5000));
+    ASSERT_TRUE(runUntil([&] { return match_test::mirrored(*viewOf(b).OpponentsField()) == match_test::settled(ma.Well); }, 5000));
+    ASSERT_TRUE(runUntil([&] { return match_test::mirrored(*viewOf(a).OpponentsField()) == match_test::settled(mb.Well); }, 5000));
     ASSERT_TRUE(runUntil([&] {
         return ma.Screen.GegnerHeight == mb.Well.Height() * 30 && mb.Screen.GegnerHeight == ma.Well.Height() * 30;
     }, 5000));
@@ -100,7 +101,7 @@ TEST_F(WholeOnlineMatch, FromTheLobbyThroughAttackChatAndMirrorsToTheLossThatRet
     ASSERT_TRUE(runUntil([&] { return mb.Screen.ChatRecieve == "alice says: ok"; }, 2000));
 
     support::screenshot(a, "online-match-running");
-    support::screenshot(*ma.OpponentsField(), "online-match-mirror");
+    support::screenshot(*viewOf(a).OpponentsField(), "online-match-mirror");
 
     // Alice stacks squares in the middle until one cannot fall: her loss,
     // bob's win. Each end screen is looked at while it shows.
@@ -133,9 +134,9 @@ TEST_F(WholeOnlineMatch, FromTheLobbyThroughAttackChatAndMirrorsToTheLossThatRet
     // Both are back in their lobbies, still connected, without a mirror.
     for (TOnline* w : {&a, &b}) {
         EXPECT_FALSE(matchOf(*w).PanelShown());
-        EXPECT_FALSE(matchOf(*w).OpponentsField());
-        EXPECT_FALSE(w->MatchStarted);
-        EXPECT_TRUE(w->ServiceClient && w->ServiceClient->Connected());
+        EXPECT_FALSE(viewOf(*w).OpponentsField());
+        EXPECT_FALSE(matchOf(*w).MatchStarted);
+        EXPECT_TRUE(w->Session.ServiceClient && w->Session.ServiceClient->Connected());
     }
     EXPECT_EQ(mainWindow.shown, 0);
     support::screenshot(a, "online-match-back-in-the-lobby");
