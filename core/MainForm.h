@@ -1,7 +1,7 @@
 #pragma once
 // The main window: title, menu, the single-player options, the multiplayer
-// choices and (later) the local-network lobby; the single-player well and
-// its side panel are drawn into it by SinglePlayerView. It owns the game,
+// choices and the local-network lobby; the single-player well and its side
+// panel are drawn into it by SinglePlayerView. It owns the game,
 // the music and the start-up of the program's folders and settings.
 #include "common/Folders.h"
 #include "common/MainWindowLink.h"

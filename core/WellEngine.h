@@ -93,9 +93,9 @@ protected:
     // after a step when the game has moved on meanwhile.
     void FillWell();
 
-    // The game this engine plays: every new game and every end moves it on,
-    // so a sequence that waited can tell that its game is gone.
-    platform::Generation Game;
+    // Counts the games this engine has played: every new game and every end
+    // moves it on, so a sequence that waited can tell that its game is gone.
+    platform::Generation GameGeneration;
     RandomSource& Random;
 
     virtual int DrawNextPieceType() { return Random.next(7); }

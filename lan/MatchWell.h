@@ -56,7 +56,7 @@ public:
     void StopPlay();
     bool Playing() const { return playing_; }
     // The match the well plays now; every NewGame and every end moves it on.
-    uint64_t CurrentGame() const { return Game.current(); }
+    uint64_t CurrentGame() const { return GameGeneration.current(); }
 
     void UpdateStatus() override;
     // The row of the highest settled cell, 20 when there is none.
@@ -86,10 +86,10 @@ protected:
     void FullRowsFound(const std::vector<int>& rows) override;
     void PlayClearSound(int rows) override;
     void AddClearToScore(int rows) override;
-    bool ClearMayGoOn(uint64_t game) const override { return Game.still(game); }
+    bool ClearMayGoOn(uint64_t game) const override { return GameGeneration.still(game); }
     void ClearAbandoned() override {}
     void ClearFinished(int rows) override;
-    bool DropMayGoOn(uint64_t game) const override { return Game.still(game); }
+    bool DropMayGoOn(uint64_t game) const override { return GameGeneration.still(game); }
 
 private:
     void SendLine(const std::string& line);
