@@ -3,6 +3,7 @@
 #include "common/LabelButton.h"
 #include "common/SidePanelNumbers.h"
 #include "common/Session.h"
+#include "core/WellView.h"
 #include "lan/MatchSide.h"
 #include "platform/Application.h"
 #include "platform/Guard.h"
@@ -74,14 +75,13 @@ void setColor(QLabel* label, QRgb color)
 } // namespace
 
 struct MatchControls::Widgets {
-    Widgets(QWidget& form) : cells(form), loose(form, MatchControls::BarWidth, MatchControls::ClientHeight - MatchControls::ChatBarHeight) {}
+    explicit Widgets(QWidget& form) : well(form) {}
     QWidget *panel1 = nullptr, *panel2 = nullptr, *panel3 = nullptr, *gegnerHeight = nullptr;
     std::unique_ptr<SidePanelNumbers> numbers;
     QLabel *chatLabel = nullptr, *statusLabel = nullptr, *chatRecieve = nullptr;
     LabelButton *menuButton = nullptr, *exitButton = nullptr;
     ClickImage *statusImage1 = nullptr, *statusImage2 = nullptr;
-    CellImages cells;
-    LooseImages loose;
+    WellView well;
     int previewShown = -1;
     unsigned chatToFront = 0;
     bool statusOverWell = false;
@@ -177,8 +177,7 @@ void MatchControls::Sync()
     const MatchWell& well = side_.Well;
     const int cs = well.CellSize;
 
-    w.cells.Sync(well.Cells, cs);
-    w.loose.Sync(well.LooseCount, cs);
+    w.well.Sync(well);
 
     for (QWidget* p : {w.panel1, w.panel2, w.panel3})
         p->setVisible(s.PanelsVisible);

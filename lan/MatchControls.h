@@ -5,8 +5,6 @@
 // status images), the chat bar Panel3 with ChatLabel, StatusLabel and
 // ChatRecieve. Draws a match side's state; the clicks go to the handlers
 // the window gives. The local match window and the online window use it.
-#include "lan/CellImages.h"
-
 #include <QPoint>
 #include <functional>
 #include <memory>

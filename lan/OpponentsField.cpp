@@ -19,7 +19,7 @@ TOpponentsField::TOpponentsField(OpponentsFieldOwner& owner, bool isOnline)
     setWindowTitle(platform::toQString(LangText("OpponentsField")));
     Cells.CellSize = ClientWidth / 10;
     Cells.OnChanged = [this] {
-        images_.Sync(Cells.Cells, Cells.CellSize);
+        images_.SyncCells(Cells.Cells, Cells.CellSize);
         update();
     };
 }
