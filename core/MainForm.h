@@ -29,8 +29,6 @@ class TMainForm : public QWidget, public MainWindowLink {
 public:
     static constexpr int ClientWidth = 400;
     static constexpr int ClientHeight = 600;
-    // Panel1, the side panel that the single-player view puts at the right.
-    static constexpr int PanelWidth = 100;
 
     // programFolder finds the folder of the installation (the executable's
     // folder; tests give one of their own). FormCreate runs in here.

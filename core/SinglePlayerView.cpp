@@ -1,4 +1,5 @@
 #include "core/SinglePlayerView.h"
+#include "core/WellLayout.h"
 #include "core/WellView.h"
 #include "common/LabelButton.h"
 #include "common/SidePanelNumbers.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int PanelWidth = 100;
 constexpr QRgb PanelColor = 0xF0F0F0;
 
 // The rounded frame around the level display.
@@ -84,7 +84,7 @@ SinglePlayerView::SinglePlayerView(QWidget& form, SinglePlayerGame& game)
     Widgets& w = *w_;
     w.panel = new QWidget(&form);
     w.panel->setObjectName("Panel1");
-    w.panel->setGeometry(form.width() - PanelWidth, 0, PanelWidth, form.height());
+    w.panel->setGeometry(form.width() - SidePanelWidth, 0, SidePanelWidth, form.height());
     w.panel->setAttribute(Qt::WA_StyledBackground);
     w.panel->setStyleSheet(QString("QWidget#Panel1 { background-color: %1; }").arg(QColor::fromRgb(PanelColor).name()));
 
@@ -117,7 +117,7 @@ SinglePlayerView::SinglePlayerView(QWidget& form, SinglePlayerGame& game)
 
     w.levelupLabel = new QLabel(&form);
     w.levelupLabel->setObjectName("LevelupLabel");
-    w.levelupLabel->setGeometry(0, 250, form.width() - PanelWidth, 70);
+    w.levelupLabel->setGeometry(0, 250, form.width() - SidePanelWidth, 70);
     w.levelupLabel->setFont(platform::appFont(40, true));
     w.levelupLabel->setAlignment(Qt::AlignCenter);
     w.levelupLabel->setTextFormat(Qt::PlainText);

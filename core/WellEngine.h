@@ -29,6 +29,10 @@ class WellEngine {
 public:
     static constexpr int Columns = 10;
     static constexpr int Rows = 20;
+    // Opponent lines push cells above the top; those higher than this many
+    // rows above it are dropped, so a peer cannot make a well (or its
+    // mirror) grow without bound.
+    static constexpr int RowsKeptAbove = 40;
 
     // leftOffset: pixels between the window's left edge and column 0.
     // fillBottom: the Top + CellSize of the lowest row of the end fill.

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <set>
 
-MatchWell::MatchWell(RandomSource& random) : WellEngine(BarWidth, FillBottomEdge, random)
+MatchWell::MatchWell(RandomSource& random) : WellEngine(MatchLayout::BarWidth, MatchLayout::WellBottom, random)
 {
     // The window may route these through its own handler guard instead.
     Timer1.OnTimer = platform::guard([this] { Tick(); });

@@ -5,6 +5,7 @@
 // clear of two rows or more. The local match window and the online window
 // run one each; the Tick, the keys, the start and the ends are theirs.
 #include "core/WellEngine.h"
+#include "core/WellLayout.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,13 +14,6 @@
 
 class MatchWell : public WellEngine {
 public:
-    // The opponent-height bar lies left of the well.
-    static constexpr int BarWidth = 20;
-    // The bottom of the lose fill: the window's height less the chat bar.
-    static constexpr int FillBottomEdge = 600;
-    // Cells that opponent lines push higher than this many rows above the
-    // top are dropped: a peer cannot make the well grow without bound.
-    static constexpr int RowsKeptAbove = 40;
     // The most opponent lines that may wait: more than this would push every
     // cell out of what the well keeps anyway.
     static constexpr int32_t MaxPendingLines = RowsKeptAbove + Rows;

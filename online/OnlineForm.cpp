@@ -131,7 +131,7 @@ void TOnline::FormCreate()
 {
     MatchStarted = false;
     OpponentReady = false;
-    CellSize = (ClientWidth - Panel1Width - Panel2Width) / 10;
+    CellSize = (ClientWidth - MatchLayout::PanelWidth - MatchLayout::BarWidth) / WellEngine::Columns;
     const QPixmap buttonBitmap = platform::bitmapResource("Button");
     for (int n = 2; n <= 9; ++n)
         if (auto* image = findChild<QLabel*>(QString("Image%1").arg(n)))

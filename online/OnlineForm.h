@@ -10,6 +10,7 @@
 // block, "START", the connection-lost end's stop of a match and the close
 // guard of a starting match go there.
 #include "common/LineConnection.h"
+#include "core/WellLayout.h"
 #include "online/OnlineLoginPanel.h"
 #include "online/OnlineLinks.h"
 #include "online/OnlineLobby.h"
@@ -50,11 +51,8 @@ struct OnlineNeighbours {
 
 class TOnline : public QWidget, public OnlineWindowLink {
 public:
-    static constexpr int ClientWidth = 420;
-    static constexpr int ClientHeight = 620;
-    // The match's side panel and opponent-height bar: the well fills the rest.
-    static constexpr int Panel1Width = 100;
-    static constexpr int Panel2Width = 20;
+    static constexpr int ClientWidth = MatchLayout::ClientWidth;
+    static constexpr int ClientHeight = MatchLayout::ClientHeight;
     static constexpr uint32_t ConnectTimeoutMs = 10000;
     static constexpr QRgb Red = 0xFF0000;
     static constexpr QRgb White = 0xFFFFFF;

@@ -158,7 +158,7 @@ void OnlineMatch::StartCountdown()
     online_.raise();
     online_.activateWindow();
     QLabel* label = online_.StatusLabel;
-    label->setGeometry(MatchWell::BarWidth, StatusTop, MatchWell::Columns * Well.CellSize, StatusHeight);
+    label->setGeometry(MatchLayout::BarWidth, StatusTop, MatchWell::Columns * Well.CellSize, StatusHeight);
     online_.SetStatusPoints(CountdownPoints);
     label->show();
     label->raise();
@@ -268,7 +268,7 @@ void OnlineMatch::ShowStatus(const std::string& text, QRgb color, bool overWell)
 {
     QLabel* label = online_.StatusLabel;
     if (overWell)
-        label->setGeometry(MatchWell::BarWidth, StatusTop, MatchWell::Columns * Well.CellSize, StatusHeight);
+        label->setGeometry(MatchLayout::BarWidth, StatusTop, MatchWell::Columns * Well.CellSize, StatusHeight);
     look::setColors(label, color);
     label->setText(platform::toQString(text));
     label->show();
