@@ -9,6 +9,7 @@
 #include "common/SettingsFile.h"
 #include "core/Migration.h"
 #include "core/SinglePlayerView.h"
+#include "core/WellLayout.h"
 #include "lan/LanLobby.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -221,7 +222,7 @@ void TMainForm::FormCreate()
     if (platform::displayModes().screenHeight() < 600)
         ChangeDisplayMode(1024, 768, CurrentColorDepth());
     Game.MayClose = true;
-    Game.CellSize = (ClientWidth - PanelWidth) / 10;
+    Game.CellSize = (ClientWidth - SidePanelWidth) / WellEngine::Columns;
 
     Session& s = session();
     s.ProgramFolder = programFolder_();

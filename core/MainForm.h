@@ -1,7 +1,7 @@
 #pragma once
 // The main window: title, menu, the single-player options, the multiplayer
-// choices and (later) the local-network lobby; the single-player well and
-// its side panel are drawn into it by SinglePlayerView. It owns the game,
+// choices and the local-network lobby; the single-player well and its side
+// panel are drawn into it by SinglePlayerView. It owns the game,
 // the music and the start-up of the program's folders and settings.
 #include "common/Folders.h"
 #include "common/MainWindowLink.h"
@@ -29,8 +29,6 @@ class TMainForm : public QWidget, public MainWindowLink {
 public:
     static constexpr int ClientWidth = 400;
     static constexpr int ClientHeight = 600;
-    // Panel1, the side panel that the single-player view puts at the right.
-    static constexpr int PanelWidth = 100;
 
     // programFolder finds the folder of the installation (the executable's
     // folder; tests give one of their own). FormCreate runs in here.

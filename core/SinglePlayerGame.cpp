@@ -18,7 +18,7 @@ std::string SinglePlayerGame::Text(const std::string& key) const
 void SinglePlayerGame::NewGame(int32_t level, int type, int height)
 {
     Random.reseedFromClock();
-    Game.next();
+    GameGeneration.next();
     Cells.clear();
     Level = level;
     StartLevel = level;
@@ -144,7 +144,7 @@ void SinglePlayerGame::WinBType()
     Timer1.setEnabled(false);
     Screen.PanelButtonsEnabled = false;
     MayClose = false;
-    Game.next();
+    GameGeneration.next();
     Screen.LevelupText = Text("Win");
     Screen.LevelupVisible = true;
     Sounds.play("Levelup");
@@ -164,7 +164,7 @@ void SinglePlayerGame::EndGame(bool entry)
     Timer1.setEnabled(false);
     Screen.PanelButtonsEnabled = false;
     MayClose = false;
-    Game.next();
+    GameGeneration.next();
     Changed();
     Sounds.play("Meep");
     FillWell();

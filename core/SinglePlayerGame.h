@@ -69,10 +69,10 @@ protected:
     void PieceLandedInTopRow() override { EndGame(true); }
     void PlayClearSound(int rows) override;
     void AddClearToScore(int rows) override;
-    bool ClearMayGoOn(uint64_t game) const override { return Game.still(game); }
+    bool ClearMayGoOn(uint64_t game) const override { return GameGeneration.still(game); }
     void ClearAbandoned() override { Clearing = false; }
     void ClearFinished(int rows) override;
-    bool DropMayGoOn(uint64_t game) const override { return Screen.PanelVisible && Game.still(game); }
+    bool DropMayGoOn(uint64_t game) const override { return Screen.PanelVisible && GameGeneration.still(game); }
 
 private:
     void LevelUpAnimation();

@@ -1,4 +1,6 @@
 #include "core/SinglePlayerView.h"
+#include "core/WellLayout.h"
+#include "core/WellView.h"
 #include "common/LabelButton.h"
 #include "common/SidePanelNumbers.h"
 #include "common/Session.h"
@@ -9,11 +11,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QWidget>
-#include <vector>
 
 namespace {
 
-constexpr int PanelWidth = 100;
 constexpr QRgb PanelColor = 0xF0F0F0;
 
 // The rounded frame around the level display.
@@ -63,43 +63,28 @@ void setTextColor(QLabel* label, QRgb color, bool bold = false)
     }
 }
 
-// One image of the well, with what it shows now so that unchanged images
-// are left alone.
-struct CellImage {
-    QLabel* label = nullptr;
-    std::string bitmap;
-};
-
-void showBitmap(CellImage& image, const std::string& bitmap)
-{
-    if (image.bitmap == bitmap)
-        return;
-    image.bitmap = bitmap;
-    image.label->setPixmap(platform::bitmapResource(bitmap));
-}
-
 } // namespace
 
 struct SinglePlayerView::Widgets {
+    explicit Widgets(QWidget& form) : well(form) {}
     QWidget* panel = nullptr;
     QLabel *label3 = nullptr, *scoreLabel = nullptr, *label2 = nullptr, *levelLabel = nullptr;
     QLabel *label4 = nullptr, *linesLabel = nullptr, *image1 = nullptr, *levelupLabel = nullptr;
     FrameShape* shape4 = nullptr;
     LabelButton *pauseButton = nullptr, *restartButton = nullptr, *menuButton = nullptr, *exitButton = nullptr;
-    std::vector<CellImage> cells;
-    std::vector<QLabel*> loose;
+    WellView well;
     int previewShown = -1;
     bool menuShown = true;
     unsigned fontResets = 0;
 };
 
 SinglePlayerView::SinglePlayerView(QWidget& form, SinglePlayerGame& game)
-    : form_(form), game_(game), w_(new Widgets)
+    : form_(form), game_(game), w_(new Widgets(form))
 {
     Widgets& w = *w_;
     w.panel = new QWidget(&form);
     w.panel->setObjectName("Panel1");
-    w.panel->setGeometry(form.width() - PanelWidth, 0, PanelWidth, form.height());
+    w.panel->setGeometry(form.width() - SidePanelWidth, 0, SidePanelWidth, form.height());
     w.panel->setAttribute(Qt::WA_StyledBackground);
     w.panel->setStyleSheet(QString("QWidget#Panel1 { background-color: %1; }").arg(QColor::fromRgb(PanelColor).name()));
 
@@ -132,7 +117,7 @@ SinglePlayerView::SinglePlayerView(QWidget& form, SinglePlayerGame& game)
 
     w.levelupLabel = new QLabel(&form);
     w.levelupLabel->setObjectName("LevelupLabel");
-    w.levelupLabel->setGeometry(0, 250, form.width() - PanelWidth, 70);
+    w.levelupLabel->setGeometry(0, 250, form.width() - SidePanelWidth, 70);
     w.levelupLabel->setFont(platform::appFont(40, true));
     w.levelupLabel->setAlignment(Qt::AlignCenter);
     w.levelupLabel->setTextFormat(Qt::PlainText);
@@ -168,52 +153,9 @@ void SinglePlayerView::Sync()
 {
     Widgets& w = *w_;
     const SinglePlayerScreen& s = game_.Screen;
-    const int cs = game_.CellSize;
 
-    // The cells: image n shows cell n; images beyond the last cell go.
-    const size_t count = game_.Cells.size();
-    while (w.cells.size() > count) {
-        delete w.cells.back().label;
-        w.cells.pop_back();
-    }
-    for (size_t i = 0; i < count; ++i) {
-        const Cell& cell = game_.Cells[i];
-        if (i == w.cells.size()) {
-            CellImage image;
-            image.label = new QLabel(&form_);
-            image.label->setObjectName(QString("StomraObjekt%1").arg(i + 1));
-            image.label->setScaledContents(true);
-            image.label->setAttribute(Qt::WA_TransparentForMouseEvents);
-            w.cells.push_back(image);
-            image.label->setGeometry(cell.Left, cell.Top, cs, cs);
-            image.label->raise();
-        }
-        CellImage& image = w.cells[i];
-        const QRect bounds(cell.Left, cell.Top, cs, cs);
-        if (image.label->geometry() != bounds)
-            image.label->setGeometry(bounds);
-        showBitmap(image, cell.Bitmap);
-        image.label->setVisible(cell.Visible);
-    }
-
-    // The end fill, from the bottom row up, above the cells.
-    const size_t loose = size_t(game_.LooseCount);
-    while (w.loose.size() > loose) {
-        delete w.loose.back();
-        w.loose.pop_back();
-    }
-    while (w.loose.size() < loose) {
-        const int n = int(w.loose.size()) + 1;
-        const int i = (n - 1) / 10, j = (n - 1) % 10 + 1;
-        auto* image = new QLabel(&form_);
-        image->setObjectName(QString("LooseObjekt%1").arg(n));
-        image->setScaledContents(true);
-        image->setPixmap(platform::bitmapResource("BlockLoose"));
-        image->setGeometry(game_.LeftOffset + (j - 1) * cs, game_.FillBottom - cs * (i + 1), cs, cs);
-        image->show();
-        image->raise();
-        w.loose.push_back(image);
-    }
+    // The cells, and the end fill above them.
+    w.well.Sync(game_);
 
     // The side panel.
     w.panel->setVisible(s.PanelVisible);

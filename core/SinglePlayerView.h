@@ -1,8 +1,8 @@
 #pragma once
-// Draws the single-player game on the main window: the cells
-// ("StomraObjekt" + n), the end fill ("LooseObjekt" + n), the side panel
-// Panel1 with its numbers, preview and label buttons, and LevelupLabel.
-// Routes the side panel's clicks to the game.
+// Draws the single-player game on the main window: the well (its cells and
+// end fill, through WellView), the side panel Panel1 with its numbers,
+// preview and label buttons, and LevelupLabel. Routes the side panel's
+// clicks to the game.
 #include "core/SinglePlayerGame.h"
 
 #include <QObject>

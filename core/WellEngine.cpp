@@ -185,7 +185,7 @@ void WellEngine::ClearFullRows()
             doomed.insert(c.Id);
     }
     FullRowsFound(rows);
-    const uint64_t game = Game.current();
+    const uint64_t game = GameGeneration.current();
     Clearing = true;
     Timer1.setEnabled(false);
     PlayClearSound(k);
@@ -237,7 +237,7 @@ void WellEngine::SoftDrop()
 
 void WellEngine::HardDrop()
 {
-    const uint64_t game = Game.current();
+    const uint64_t game = GameGeneration.current();
     while (PieceFalling) {
         ++DropRows;
         Tick();
@@ -252,13 +252,13 @@ void WellEngine::HardDrop()
 void WellEngine::FillWell()
 {
     // An end that came during a step has freed the fill: it stops there.
-    const uint64_t game = Game.current();
+    const uint64_t game = GameGeneration.current();
     LooseCount = 0;
     for (int i = 0; i < Rows; ++i) {
         LooseCount += Columns;
         Changed();
         platform::Delay(40);
-        if (!Game.still(game))
+        if (!GameGeneration.still(game))
             return;
     }
 }

@@ -29,6 +29,10 @@ class WellEngine {
 public:
     static constexpr int Columns = 10;
     static constexpr int Rows = 20;
+    // Opponent lines push cells above the top; those higher than this many
+    // rows above it are dropped, so a peer cannot make a well (or its
+    // mirror) grow without bound.
+    static constexpr int RowsKeptAbove = 40;
 
     // leftOffset: pixels between the window's left edge and column 0.
     // fillBottom: the Top + CellSize of the lowest row of the end fill.
@@ -93,9 +97,9 @@ protected:
     // after a step when the game has moved on meanwhile.
     void FillWell();
 
-    // The game this engine plays: every new game and every end moves it on,
-    // so a sequence that waited can tell that its game is gone.
-    platform::Generation Game;
+    // Counts the games this engine has played: every new game and every end
+    // moves it on, so a sequence that waited can tell that its game is gone.
+    platform::Generation GameGeneration;
     RandomSource& Random;
 
     virtual int DrawNextPieceType() { return Random.next(7); }

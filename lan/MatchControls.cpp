@@ -3,6 +3,8 @@
 #include "common/LabelButton.h"
 #include "common/SidePanelNumbers.h"
 #include "common/Session.h"
+#include "core/WellLayout.h"
+#include "core/WellView.h"
 #include "lan/MatchSide.h"
 #include "platform/Application.h"
 #include "platform/Guard.h"
@@ -74,14 +76,13 @@ void setColor(QLabel* label, QRgb color)
 } // namespace
 
 struct MatchControls::Widgets {
-    Widgets(QWidget& form) : cells(form), loose(form, MatchControls::BarWidth, MatchControls::ClientHeight - MatchControls::ChatBarHeight) {}
+    explicit Widgets(QWidget& form) : well(form) {}
     QWidget *panel1 = nullptr, *panel2 = nullptr, *panel3 = nullptr, *gegnerHeight = nullptr;
     std::unique_ptr<SidePanelNumbers> numbers;
     QLabel *chatLabel = nullptr, *statusLabel = nullptr, *chatRecieve = nullptr;
     LabelButton *menuButton = nullptr, *exitButton = nullptr;
     ClickImage *statusImage1 = nullptr, *statusImage2 = nullptr;
-    CellImages cells;
-    LooseImages loose;
+    WellView well;
     int previewShown = -1;
     unsigned chatToFront = 0;
     unsigned buttonsLeft = 0;
@@ -92,16 +93,18 @@ MatchControls::MatchControls(QWidget& form, MatchSide& side, QPoint chatAt, bool
     : form_(form), side_(side), w_(std::make_unique<Widgets>(form))
 {
     Widgets& w = *w_;
-    const int wellHeight = ClientHeight - ChatBarHeight;
+    constexpr int wellHeight = MatchLayout::WellBottom;
 
-    w.panel2 = panel(&form, "Panel2", {0, 0, BarWidth, wellHeight}, Maroon);
+    w.panel2 = panel(&form, "Panel2", {0, 0, MatchLayout::BarWidth, wellHeight}, Maroon);
     w.gegnerHeight = new QWidget(w.panel2);
     w.gegnerHeight->setObjectName("GegnerHeight");
     w.gegnerHeight->setAttribute(Qt::WA_StyledBackground);
     w.gegnerHeight->setStyleSheet("background-color: #000000;");
-    w.gegnerHeight->setGeometry(0, 0, BarWidth, wellHeight);
+    w.gegnerHeight->setGeometry(0, 0, MatchLayout::BarWidth, wellHeight);
 
-    w.panel1 = panel(&form, "Panel1", {ClientWidth - PanelWidth, 0, PanelWidth, wellHeight}, PanelColor);
+    w.panel1 = panel(&form, "Panel1",
+                     {MatchLayout::ClientWidth - MatchLayout::PanelWidth, 0, MatchLayout::PanelWidth, wellHeight},
+                     PanelColor);
     w.numbers = std::make_unique<SidePanelNumbers>(w.panel1);
     w.menuButton = new LabelButton(w.panel1, "MenuButton", "Image2", QRect(4, 488, 92, 33), 16);
     w.exitButton = new LabelButton(w.panel1, "ExitButton", "Image3", QRect(4, 532, 92, 33), 16);
@@ -128,9 +131,10 @@ MatchControls::MatchControls(QWidget& form, MatchSide& side, QPoint chatAt, bool
             OnStatusImageClick(2);
     };
 
-    w.panel3 = panel(&form, "Panel3", {0, wellHeight, ClientWidth, ChatBarHeight}, ChatBarColor);
-    w.chatLabel = look::makeLabel(w.panel3, "ChatLabel", {4, 0, ClientWidth - 8, ChatBarHeight}, 13,
-                                  look::White, Qt::AlignLeft | Qt::AlignVCenter);
+    w.panel3 = panel(&form, "Panel3", {0, wellHeight, MatchLayout::ClientWidth, MatchLayout::ChatBarHeight}, ChatBarColor);
+    w.chatLabel = look::makeLabel(w.panel3, "ChatLabel",
+                                  {4, 0, MatchLayout::ClientWidth - 8, MatchLayout::ChatBarHeight}, 13, look::White,
+                                  Qt::AlignLeft | Qt::AlignVCenter);
 
     if (statusLabel) {
         w.statusLabel = look::makeLabel(&form, "StatusLabel", {8, 168, 401, 225}, 40, look::White, Qt::AlignCenter);
@@ -178,14 +182,13 @@ void MatchControls::Sync()
     const MatchWell& well = side_.Well;
     const int cs = well.CellSize;
 
-    w.cells.Sync(well.Cells, cs);
-    w.loose.Sync(well.LooseCount, cs);
+    w.well.Sync(well);
 
     for (QWidget* p : {w.panel1, w.panel2, w.panel3})
         p->setVisible(s.PanelsVisible);
     const int cover = std::clamp(s.GegnerHeight, 0, w.panel2->height());
     if (w.gegnerHeight->height() != cover)
-        w.gegnerHeight->resize(BarWidth, cover);
+        w.gegnerHeight->resize(MatchLayout::BarWidth, cover);
     w.gegnerHeight->setVisible(cover > 0);
 
     w.numbers->ScoreLabel->setText(QString::number(well.Score));
@@ -214,7 +217,8 @@ void MatchControls::Sync()
     if (w.statusLabel) {
         w.statusLabel->setText(platform::toQString(s.StatusText));
         setColor(w.statusLabel, s.StatusColor);
-        const QRect statusPlace = s.StatusOverWell ? QRect(BarWidth, 168, 10 * cs, 225) : QRect(8, 168, 401, 225);
+        const QRect statusPlace = s.StatusOverWell ? QRect(MatchLayout::BarWidth, 168, WellEngine::Columns * cs, 225)
+                                                   : QRect(8, 168, 401, 225);
         if (w.statusLabel->geometry() != statusPlace)
             w.statusLabel->setGeometry(statusPlace);
         if (s.StatusVisible && (!w.statusLabel->isVisible() || s.StatusOverWell != w.statusOverWell)) {

@@ -3,10 +3,9 @@
 // with its cover GegnerHeight, the well's cells and lose fill, the side
 // panel Panel1 (score, level, lines, preview, Menu and Exit Game, the two
 // status images), the chat bar Panel3 with ChatLabel, StatusLabel and
-// ChatRecieve. Draws a match side's state; the clicks go to the handlers
-// the window gives. The local match window and the online window use it.
-#include "lan/CellImages.h"
-
+// ChatRecieve, laid out by MatchLayout. Draws a match side's state; the
+// clicks go to the handlers the window gives. The local match window and
+// the online window use it.
 #include <QPoint>
 #include <functional>
 #include <memory>
@@ -18,12 +17,6 @@ class QWidget;
 
 class MatchControls {
 public:
-    static constexpr int ClientWidth = 420;
-    static constexpr int ClientHeight = 620;
-    static constexpr int PanelWidth = 100; // Panel1
-    static constexpr int BarWidth = 20;    // Panel2
-    static constexpr int ChatBarHeight = 20; // Panel3
-
     // chatAt: where ChatRecieve lies on the window. statusLabel: false when
     // the window has a StatusLabel of its own and writes the match's texts
     // there itself (the screen's status fields are then not drawn).

@@ -7,8 +7,6 @@
 namespace match {
 namespace {
 
-constexpr int WellColumns = 10;
-constexpr int WellRows = 20;
 constexpr int SequenceLength = 2048;
 
 // The fields of a ";" list, each converted; false when one does not.
@@ -77,7 +75,7 @@ bool Height(const std::string& line, int32_t& rows)
     int32_t value = 0;
     if (!TryStrToInt(Substring(8, 15, line), value))
         return false;
-    rows = std::clamp(value, 0, WellRows);
+    rows = std::clamp(value, 0, WellEngine::Rows);
     return true;
 }
 
@@ -96,7 +94,7 @@ bool FieldStones(const std::string& line, std::vector<std::pair<int, int>>& cell
         int32_t column = 0, row = 0;
         if (!TryStrToInt(Split(';', 2 * i, list), column) || !TryStrToInt(Split(';', 2 * i + 1, list), row))
             return false;
-        if (column < 0 || column >= WellColumns || row < LowestReportedRow || row >= WellRows)
+        if (column < 0 || column >= WellEngine::Columns || row < LowestReportedRow || row >= WellEngine::Rows)
             return false;
         cells.emplace_back(column, row);
     }
@@ -110,7 +108,7 @@ bool FieldLineKill(const std::string& line, std::vector<int>& rows)
         return false;
     rows.clear();
     for (int32_t row : numbers) {
-        if (row < 0 || row >= WellRows)
+        if (row < 0 || row >= WellEngine::Rows)
             return false;
         rows.push_back(row);
     }
@@ -120,7 +118,7 @@ bool FieldLineKill(const std::string& line, std::vector<int>& rows)
 bool FieldLine(const std::string& line, int& hole)
 {
     int32_t value = 0;
-    if (!TryStrToInt(Substring(12, 12, line), value) || value < 0 || value >= WellColumns)
+    if (!TryStrToInt(Substring(12, 12, line), value) || value < 0 || value >= WellEngine::Columns)
         return false;
     hole = value;
     return true;

@@ -4,6 +4,7 @@
 // Each parser returns false when the line's numbers do not convert or lie
 // outside what a well can hold; the reader then drops the whole line.
 #include "core/RandomSource.h"
+#include "core/WellEngine.h"
 
 #include <cstdint>
 #include <string>
@@ -32,7 +33,7 @@ bool Height(const std::string& line, int32_t& rows);
 bool LinesCount(const std::string& line, int32_t& n);
 
 // Rows a mirror keeps: a reported cell may lie up to this far above the top.
-constexpr int32_t LowestReportedRow = -40;
+constexpr int32_t LowestReportedRow = -WellEngine::RowsKeptAbove;
 
 // "FIELD STONES " column;row;... (positions 14 to 1000): every complete
 // pair; a lone last field is left out. Columns 0-9, rows -40 to 19.

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <set>
 
-MatchWell::MatchWell(RandomSource& random) : WellEngine(BarWidth, FillBottomEdge, random)
+MatchWell::MatchWell(RandomSource& random) : WellEngine(MatchLayout::BarWidth, MatchLayout::WellBottom, random)
 {
     // The window may route these through its own handler guard instead.
     Timer1.OnTimer = platform::guard([this] { Tick(); });
@@ -20,7 +20,7 @@ void MatchWell::SendLine(const std::string& line)
 void MatchWell::NewGame(int32_t level)
 {
     Random.reseedFromClock();
-    Game.next();
+    GameGeneration.next();
     playing_ = false;
     inserting_ = false;
     HoleColumn = Random.next(Columns);
@@ -56,7 +56,7 @@ void MatchWell::StopPlay()
     playing_ = false;
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
-    Game.next();
+    GameGeneration.next();
 }
 
 void MatchWell::UpdateStatus()
@@ -183,7 +183,7 @@ void MatchWell::LinesArrived(int32_t n)
 
 bool MatchWell::InsertPendingLines(bool evenNone)
 {
-    const uint64_t game = Game.current();
+    const uint64_t game = GameGeneration.current();
     inserting_ = true;
     for (bool first = true; PendingLines > 0 || (first && evenNone); first = false) {
         const int32_t batch = PendingLines;
@@ -193,7 +193,7 @@ bool MatchWell::InsertPendingLines(bool evenNone)
         Timer2.setEnabled(false);
         for (int32_t i = 0; i < batch; ++i) {
             AddOpponentLine();
-            if (!Game.still(game))
+            if (!GameGeneration.still(game))
                 return false;
         }
         if (playing_) {
@@ -207,7 +207,7 @@ bool MatchWell::InsertPendingLines(bool evenNone)
 
 void MatchWell::AddOpponentLine()
 {
-    const uint64_t game = Game.current();
+    const uint64_t game = GameGeneration.current();
     const int settled = PieceFalling ? SettledCount() : BlockCount();
     for (int n = 0; n < settled; ++n)
         Cells[size_t(n)].Top -= CellSize;
@@ -239,7 +239,7 @@ void MatchWell::AddOpponentLine()
     Repaint();
 
     platform::Delay(500);
-    if (!Game.still(game))
+    if (!GameGeneration.still(game))
         return; // an end has taken the cells away meanwhile
 
     for (Cell& c : Cells)

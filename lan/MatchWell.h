@@ -5,6 +5,7 @@
 // clear of two rows or more. The local match window and the online window
 // run one each; the Tick, the keys, the start and the ends are theirs.
 #include "core/WellEngine.h"
+#include "core/WellLayout.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,13 +14,6 @@
 
 class MatchWell : public WellEngine {
 public:
-    // The opponent-height bar lies left of the well.
-    static constexpr int BarWidth = 20;
-    // The bottom of the lose fill: the window's height less the chat bar.
-    static constexpr int FillBottomEdge = 600;
-    // Cells that opponent lines push higher than this many rows above the
-    // top are dropped: a peer cannot make the well grow without bound.
-    static constexpr int RowsKeptAbove = 40;
     // The most opponent lines that may wait: more than this would push every
     // cell out of what the well keeps anyway.
     static constexpr int32_t MaxPendingLines = RowsKeptAbove + Rows;
@@ -56,7 +50,7 @@ public:
     void StopPlay();
     bool Playing() const { return playing_; }
     // The match the well plays now; every NewGame and every end moves it on.
-    uint64_t CurrentGame() const { return Game.current(); }
+    uint64_t CurrentGame() const { return GameGeneration.current(); }
 
     void UpdateStatus() override;
     // The row of the highest settled cell, 20 when there is none.
@@ -86,10 +80,10 @@ protected:
     void FullRowsFound(const std::vector<int>& rows) override;
     void PlayClearSound(int rows) override;
     void AddClearToScore(int rows) override;
-    bool ClearMayGoOn(uint64_t game) const override { return Game.still(game); }
+    bool ClearMayGoOn(uint64_t game) const override { return GameGeneration.still(game); }
     void ClearAbandoned() override {}
     void ClearFinished(int rows) override;
-    bool DropMayGoOn(uint64_t game) const override { return Game.still(game); }
+    bool DropMayGoOn(uint64_t game) const override { return GameGeneration.still(game); }
 
 private:
     void SendLine(const std::string& line);

@@ -14,7 +14,7 @@ TNetworkGame::TNetworkGame(MainWindowLink& mainWindow, LanEndpoint endpoint, Ran
     : Match(mainWindow, endpoint, random)
 {
     setObjectName("NetworkGame");
-    look::setupWindow(this, "Brimfall Multiplayer", MatchControls::ClientWidth, MatchControls::ClientHeight,
+    look::setupWindow(this, "Brimfall Multiplayer", MatchLayout::ClientWidth, MatchLayout::ClientHeight,
                       Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFocusPolicy(Qt::StrongFocus);
     Controls_ = std::make_unique<MatchControls>(*this, Match);
@@ -49,7 +49,7 @@ TNetworkGame::~TNetworkGame()
 void TNetworkGame::FormCreate()
 {
     Match.Well.CellSize =
-        (MatchControls::ClientWidth - MatchControls::PanelWidth - MatchControls::BarWidth) / MatchWell::Columns;
+        (MatchLayout::ClientWidth - MatchLayout::PanelWidth - MatchLayout::BarWidth) / MatchWell::Columns;
     Match.Screen.GegnerHeight = MatchWell::Rows * Match.Well.CellSize;
     Match.SpaceDropOn = true;
     Controls_->Sync();

@@ -31,11 +31,11 @@ void OpponentWell::InsertLine(int hole)
 {
     for (Cell& c : Cells)
         c.Top -= CellSize;
-    const int highestKept = -RowsKeptAbove * CellSize;
+    const int highestKept = -WellEngine::RowsKeptAbove * CellSize;
     std::erase_if(Cells, [&](const Cell& c) { return c.Top < highestKept; });
-    for (int column = 0; column < Columns; ++column)
+    for (int column = 0; column < WellEngine::Columns; ++column)
         if (column != hole)
-            Cells.push_back(make(Rows - 1, column, random_.next(7)));
+            Cells.push_back(make(WellEngine::Rows - 1, column, random_.next(7)));
     // Reports that piled cells onto one another cannot grow it past the bound.
     if (Cells.size() > MaxCells)
         Cells.erase(Cells.begin(), Cells.begin() + std::ptrdiff_t(Cells.size() - MaxCells));

@@ -12,12 +12,11 @@
 
 class OpponentWell {
 public:
-    static constexpr int Columns = 10;
-    static constexpr int Rows = 20;
-    // Cells pushed higher than this many rows above the top are dropped,
-    // and the mirror never holds more cells than these rows can.
-    static constexpr int RowsKeptAbove = 40;
-    static constexpr size_t MaxCells = size_t(Columns) * (Rows + RowsKeptAbove);
+    // The mirror keeps what a well keeps: cells pushed higher than
+    // RowsKeptAbove rows above the top are dropped, and it never holds more
+    // cells than the well and those rows can.
+    static constexpr size_t MaxCells =
+        size_t(WellEngine::Columns) * (WellEngine::Rows + WellEngine::RowsKeptAbove);
 
     explicit OpponentWell(RandomSource& random = gameRandom());
 

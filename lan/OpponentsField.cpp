@@ -17,9 +17,9 @@ TOpponentsField::TOpponentsField(OpponentsFieldOwner& owner, bool isOnline)
     setWindowOpacity(220.0 / 255.0);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(platform::toQString(LangText("OpponentsField")));
-    Cells.CellSize = ClientWidth / 10;
+    Cells.CellSize = ClientWidth / WellEngine::Columns;
     Cells.OnChanged = [this] {
-        images_.Sync(Cells.Cells, Cells.CellSize);
+        images_.SyncCells(Cells.Cells, Cells.CellSize);
         update();
     };
 }

@@ -4,7 +4,7 @@
 // the "FIELD" lines. It takes no keys: when it becomes active it hands the
 // keyboard back to the match window. Closing it tells the opponent to stop
 // sending; the owner releases it without a word at the end of a match.
-#include "lan/CellImages.h"
+#include "core/WellView.h"
 #include "lan/OpponentWell.h"
 
 #include <QWidget>
@@ -46,6 +46,6 @@ private:
     void FormActivate();
 
     OpponentsFieldOwner& owner_;
-    CellImages images_;
+    WellView images_;
     bool released_ = false;
 };

@@ -132,7 +132,7 @@ bool TOnline::HasKeys() const
 
 void TOnline::FormCreate()
 {
-    Session.CellSize = (ClientWidth - Panel1Width - Panel2Width) / MatchWell::Columns;
+    Session.CellSize = (ClientWidth - MatchLayout::PanelWidth - MatchLayout::BarWidth) / WellEngine::Columns;
     const QPixmap buttonBitmap = platform::bitmapResource("Button");
     for (int n = 2; n <= 9; ++n)
         if (auto* image = findChild<QLabel*>(QString("Image%1").arg(n)))
@@ -172,7 +172,7 @@ void TOnline::Draw()
     if (s.StatusAt == OnlineScreen::Place::Normal)
         place = QRect(StatusLeft, StatusTop, ClientWidth - StatusLeft, StatusHeight);
     else if (s.StatusAt == OnlineScreen::Place::OverWell)
-        place = QRect(MatchWell::BarWidth, StatusTop, MatchWell::Columns * Session.CellSize, StatusHeight);
+        place = QRect(MatchLayout::BarWidth, StatusTop, MatchWell::Columns * Session.CellSize, StatusHeight);
     if (StatusLabel->geometry() != place)
         StatusLabel->setGeometry(place);
     if (s.StatusPoints != drawn_.statusPoints) {

@@ -10,6 +10,7 @@
 //
 // The match (OnlineMatch, drawn by OnlineMatchView) is made with the
 // window: the session reaches it only through OnlineMatchPart.
+#include "core/WellLayout.h"
 #include "online/OnlineLinks.h"
 #include "online/OnlineLobby.h"
 #include "online/OnlineLoginPanel.h"
@@ -40,11 +41,8 @@ struct OnlineNeighbours {
 
 class TOnline : public QWidget, public OnlineWindowLink {
 public:
-    static constexpr int ClientWidth = 420;
-    static constexpr int ClientHeight = 620;
-    // The match's side panel and opponent-height bar: the well fills the rest.
-    static constexpr int Panel1Width = 100;
-    static constexpr int Panel2Width = 20;
+    static constexpr int ClientWidth = MatchLayout::ClientWidth;
+    static constexpr int ClientHeight = MatchLayout::ClientHeight;
 
     // Makes the window and its controls and starts its timers; FormCreate
     // follows (OpenOnlineWindow does both).

@@ -48,7 +48,7 @@ struct MatchWellTest : ::testing::Test {
 
     void settle(int row, int column)
     {
-        Cell cell{row * cs(), MatchWell::BarWidth + column * cs(), "Block0", true, 500000 + well.Cells.size()};
+        Cell cell{row * cs(), MatchLayout::BarWidth + column * cs(), "Block0", true, 500000 + well.Cells.size()};
         auto at = well.PieceFalling ? well.Cells.end() - 4 : well.Cells.end();
         well.Cells.insert(at, cell);
     }

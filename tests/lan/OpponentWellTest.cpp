@@ -70,7 +70,7 @@ TEST_F(MirrorTest, HoldsNoMoreThanItsRowsCan)
         mirror.InsertLine(i % 10);
     EXPECT_LE(mirror.Cells.size(), OpponentWell::MaxCells);
     for (const Cell& c : mirror.Cells)
-        EXPECT_GE(c.Top, -OpponentWell::RowsKeptAbove * 30);
+        EXPECT_GE(c.Top, -WellEngine::RowsKeptAbove * 30);
 }
 
 } // namespace
