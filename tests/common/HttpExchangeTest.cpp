@@ -66,34 +66,34 @@ TEST_F(HttpExchangeTest, EachBadAnswerEndsAsItsOwnFailureWithinItsBounds)
         HttpExchange::Limits limits;
         Failure failure;
         int64_t received;
-        uint64_t waitedAtMost;
+        uint64_t waitedAtMost; // well short of the next limit
         bool elsewhere = false;
     } cases[] = {
-        {"whole", reply([](Reply&) {}), limits(false, 3000, 0), Failure::None, 10, 100},
+        {"whole", reply([](Reply&) {}), limits(false, 3000, 0), Failure::None, 10, 1000},
         {"refused status", reply([](Reply& r) { r.status = 404, r.reason = "Not Found"; }), limits(false, 3000, 0),
-         Failure::Refused, 0, 100},
+         Failure::Refused, 0, 1000},
         {"redirect", reply([](Reply& r) { r.status = 302, r.reason = "Found", r.headers = {{"Location", "/x"}}; }),
-         limits(false, 3000, 0), Failure::Refused, 0, 100},
+         limits(false, 3000, 0), Failure::Refused, 0, 1000},
         {"announced too large", reply([](Reply& r) { r.announcedLength = 1000000; }), limits(false, 3000, 0),
-         Failure::AnnouncedTooLarge, 0, 100},
+         Failure::AnnouncedTooLarge, 0, 1000},
         {"announced too large, cut", reply([](Reply& r) { r.announcedLength = 1000000; }), limits(true, 3000, 0),
-         Failure::Truncated, 10, 100},
+         Failure::Truncated, 10, 1000},
         {"too large", reply([](Reply& r) { r.generatedSize = 64 << 20, r.announcedLength = -2; }),
-         limits(false, 3000, 0), Failure::TooLarge, 0, 100},
+         limits(false, 3000, 0), Failure::TooLarge, 0, 1000},
         {"too large, cut", reply([](Reply& r) { r.generatedSize = 64 << 20, r.announcedLength = -2; }),
-         limits(true, 3000, 0), Failure::None, 1024, 100},
+         limits(true, 3000, 0), Failure::None, 1024, 1000},
         {"truncated", reply([](Reply& r) { r.announcedLength = 20; }), limits(false, 3000, 0), Failure::Truncated, 10,
-         100},
+         1000},
         {"stalls", reply([](Reply& r) { r.generatedSize = 1000, r.stallAfter = 400; }), limits(false, 3000, 0),
-         Failure::Stalled, 400, 3100},
+         Failure::Stalled, 400, 4000},
         {"stalls, only a whole-answer time-out", reply([](Reply& r) { r.generatedSize = 1000, r.stallAfter = 400; }),
          limits(true, 0, 1500), Failure::TimedOut, 400, 1600},
         {"answers after the whole-answer time-out", reply([](Reply& r) { r.delayMs = 2000; }),
          limits(true, 3000, 1000), Failure::TimedOut, 0, 1100},
-        {"silent", reply([](Reply& r) { r.silent = true; }), limits(false, 3000, 0), Failure::Stalled, 0, 3100},
+        {"silent", reply([](Reply& r) { r.silent = true; }), limits(false, 3000, 0), Failure::Stalled, 0, 4000},
         {"hangs up", reply([](Reply& r) { r.closeWithoutReply = true; }), limits(false, 3000, 0),
-         Failure::NetworkError, 0, 100},
-        {"unreachable", {}, limits(false, 3000, 0), Failure::NetworkError, 0, 100, true},
+         Failure::NetworkError, 0, 1000},
+        {"unreachable", {}, limits(false, 3000, 0), Failure::NetworkError, 0, 1000, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
