@@ -4,9 +4,10 @@
 
 std::string ConnectErrorText(const platform::NetError& error)
 {
-    if (dynamic_cast<const platform::ConnectTimeout*>(&error))
-        return LangText("ENoAnswerServer");
-    if (dynamic_cast<const platform::SocketError*>(&error) || dynamic_cast<const platform::ConnectFailed*>(&error))
-        return LangText("ENoConnServer");
+    switch (platform::KindOfConnectFailure(error)) {
+    case platform::ConnectFailure::NoAnswer: return LangText("ENoAnswerServer");
+    case platform::ConnectFailure::NoConnection: return LangText("ENoConnServer");
+    case platform::ConnectFailure::Unknown: break;
+    }
     return LangText("EUnknown");
 }

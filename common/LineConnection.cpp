@@ -59,6 +59,13 @@ void dropAtOnce(QTcpSocket* socket)
 
 } // namespace
 
+std::string PlainAddress(const QHostAddress& address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return (isV4 ? QHostAddress(v4) : address).toString().toStdString();
+}
+
 LineConnection::LineConnection() = default;
 
 LineConnection::LineConnection(QTcpSocket* accepted)
@@ -327,10 +334,5 @@ std::string LineConnection::PeerAddress() const
 {
     if (!socket_)
         return {};
-    QHostAddress address = socket_->peerAddress();
-    bool isV4 = false;
-    quint32 v4 = address.toIPv4Address(&isV4);
-    if (isV4)
-        address = QHostAddress(v4);
-    return address.toString().toStdString();
+    return PlainAddress(socket_->peerAddress());
 }

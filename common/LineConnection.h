@@ -15,7 +15,12 @@
 #include <functional>
 #include <string>
 
+class QHostAddress;
 class QTcpSocket;
+
+// An address as plain text: IPv4 also when it came mapped into IPv6
+// ("::ffff:10.0.0.2" is "10.0.0.2").
+std::string PlainAddress(const QHostAddress& address);
 
 class LineConnection : public QObject {
 public:

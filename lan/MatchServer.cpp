@@ -8,13 +8,6 @@
 #include <QTcpSocket>
 #include <chrono>
 
-std::string PlainAddress(const QHostAddress& address)
-{
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return (isV4 ? QHostAddress(v4) : address).toString().toStdString();
-}
-
 MatchServer::MatchServer(LanEndpoint endpoint, std::string opponentAddress)
     : endpoint_(endpoint), opponentAddress_(std::move(opponentAddress)), server_(new QTcpServer(this))
 {

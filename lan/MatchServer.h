@@ -27,9 +27,6 @@ struct LanEndpoint {
     QHostAddress ListenAddress() const { return LoopbackOnly ? QHostAddress::LocalHost : QHostAddress::Any; }
 };
 
-// An address as plain text: IPv4 also when it came mapped into IPv6.
-std::string PlainAddress(const QHostAddress& address);
-
 class MatchServer : public QObject {
 public:
     // opponentAddress: the only address whose connection becomes the opponent.

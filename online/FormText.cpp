@@ -1,27 +1,17 @@
 #include "online/FormText.h"
 
-#include <cstring>
+#include "common/TextRoutines.h"
+
+#include <QByteArray>
+
+#include "common/TextRoutines.h"
+
+#include <QByteArray>
 
 namespace {
 
-bool keptAsItIs(unsigned char c)
-{
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-        return true;
-    return c != 0 && std::strchr("-._~!$'()*,;:@/?", c) != nullptr;
-}
-
-void appendEncoded(std::string& out, unsigned char c)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    if (keptAsItIs(c)) {
-        out += char(c);
-        return;
-    }
-    out += '%';
-    out += hex[c >> 4];
-    out += hex[c & 15];
-}
+// Besides letters, digits and "-._~", what a value carries as it is.
+constexpr const char* kKeptInValue = "!$'()*,;:@/?";
 
 constexpr const char* kLineEnd = "!--n--!";
 
@@ -29,11 +19,7 @@ constexpr const char* kLineEnd = "!--n--!";
 
 std::string FormValue(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text)
-        appendEncoded(out, c);
-    return out;
+    return QByteArray::fromStdString(text).toPercentEncoding(kKeptInValue).toStdString();
 }
 
 std::string FormField(const std::string& name, const std::string& value)
@@ -77,17 +63,9 @@ std::string MailText(const std::vector<std::string>& lines)
 
 std::string MailFieldValue(const std::vector<std::string>& lines)
 {
+    // A blank encodes as "%20" already, and "&amp;" as "%26amp;".
     std::string out;
-    for (const std::string& line : lines) {
-        for (unsigned char c : line) {
-            if (c == ' ')
-                out += "%20";
-            else if (c == '&')
-                out += "%26amp;";
-            else
-                appendEncoded(out, c);
-        }
-        out += kLineEnd;
-    }
+    for (const std::string& line : lines)
+        out += FormValue(ReplaceChar('&', "&amp;", line)) + kLineEnd;
     return out;
 }

@@ -1,32 +1,14 @@
 #include "online/PostForm.h"
 
 #include "common/Config.h"
+#include "common/HttpExchange.h"
 #include "platform/AppLifetime.h"
-#include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "platform/Text1252.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QUrl>
 
 namespace {
-
-// Bytes that Qt may hold for the reply before the game reads them.
-constexpr qint64 kReadBuffer = 64 * 1024;
-
-// A status line the server sent, made fit to show: printable ASCII only,
-// and not longer than a status line needs to be.
-std::string statusMessage(int status, const QByteArray& reason)
-{
-    std::string text;
-    for (char c : reason.left(80))
-        if (c >= 0x20 && c < 0x7F)
-            text += c;
-    return "HTTP/1.1 " + std::to_string(status) + (text.empty() ? "" : " " + text);
-}
 
 PostResult failed(const std::string& message)
 {
@@ -34,17 +16,16 @@ PostResult failed(const std::string& message)
     return {};
 }
 
-QNetworkRequest formRequest(const QUrl& url)
+// What the box says of a failed post.
+std::string failureText(const HttpExchange::Outcome& o)
 {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
-    request.setRawHeader("Accept", "text/html, */*");
-    request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
-    // Asked for plainly: Qt would otherwise unpack a compressed reply of any size.
-    request.setRawHeader("Accept-Encoding", "identity");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    return request;
+    using Failure = HttpExchange::Failure;
+    switch (o.failure) {
+    case Failure::Refused: return "HTTP/1.1 " + std::to_string(o.status) + (o.reason.empty() ? "" : " " + o.reason);
+    case Failure::TimedOut: return "Read timed out.";
+    case Failure::NoAnswer: return "No HTTP answer.";
+    default: return o.networkError;
+    }
 }
 
 } // namespace
@@ -61,49 +42,21 @@ PostResult PostForm(QNetworkAccessManager* http, const std::string& url, const F
     for (const std::string& field : fields)
         body += QByteArray::fromStdString(field) + '&';
 
-    QPointer<QNetworkReply> reply = http->post(formRequest(target), body);
-    reply->setReadBufferSize(kReadBuffer);
-
+    HttpExchange::Limits limits;
+    limits.maxBytes = int64_t(kMaxReplyBytes);
+    limits.cutAtCap = true;
+    limits.totalMs = kPostTimeoutMs;
+    limits.acceptStatus = [](int status) { return status >= 200 && status <= 299; };
     std::string received;
-    bool cutOff = false;
-    bool finished = false;
-    QObject context; // the connections end with this call
-    auto take = [&] {
-        if (!reply || cutOff)
-            return;
-        received += reply->read(qint64(kMaxReplyBytes - received.size()) + 1).toStdString();
-        if (received.size() > kMaxReplyBytes) {
-            received.resize(kMaxReplyBytes);
-            cutOff = true;
-            reply->abort();
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::readyRead, &context, take);
-    QObject::connect(reply, &QNetworkReply::finished, &context, [&] {
-        take();
-        finished = true;
+    HttpExchange exchange(*http);
+    const HttpExchange::Outcome outcome = exchange.PostForm(target, body, limits, [&](const QByteArray& piece) {
+        received += piece.toStdString();
+        return std::string();
     });
-
-    const bool answered = platform::WaitUntil([&] { return finished || !reply; }, kPostTimeoutMs);
-    if (!reply)
+    if (outcome.failure == HttpExchange::Failure::Abandoned || platform::applicationTerminated())
         return {};
-    QObject::disconnect(reply, nullptr, &context, nullptr);
-    reply->deleteLater();
-    if (!answered)
-        reply->abort();
-    if (platform::applicationTerminated())
-        return {};
-    if (!answered)
-        return failed("Read timed out.");
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-        return failed(statusMessage(status.toInt(),
-                                    reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()));
-    if (!cutOff && reply->error() != QNetworkReply::NoError)
-        return failed(platform::from1252QString(reply->errorString()));
-    if (!status.isValid())
-        return failed("No HTTP answer.");
+    if (!outcome.ok())
+        return failed(failureText(outcome));
 
     PostResult result;
     result.ok = true;

@@ -76,4 +76,18 @@ public:
     using NetError::NetError;
 };
 
+// How a connect failed, as the player is told it: no connection could be
+// made (refused, no such host, ...), no answer came within the time-out, or
+// something else. The game and Updater each say it in their own words.
+enum class ConnectFailure { NoConnection, NoAnswer, Unknown };
+
+inline ConnectFailure KindOfConnectFailure(const NetError& error)
+{
+    if (dynamic_cast<const ConnectTimeout*>(&error))
+        return ConnectFailure::NoAnswer;
+    if (dynamic_cast<const SocketError*>(&error) || dynamic_cast<const ConnectFailed*>(&error))
+        return ConnectFailure::NoConnection;
+    return ConnectFailure::Unknown;
+}
+
 } // namespace platform

@@ -3,13 +3,12 @@
 // always within limits: a time-out without progress, a size cap, the
 // expected status, and no redirect followed. Every wait is the program's one
 // non-freezing wait, so the window repaints and its timers run meanwhile.
-#include "common/HostSettings.h"
+#include "common/HttpExchange.h"
 #include "platform/Errors.h"
 
 #include <QByteArray>
 #include <QUrl>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class QNetworkAccessManager;
@@ -20,11 +19,6 @@ public:
     using Error::Error;
 };
 
-// "http://" host:port, then the path's bytes (each byte that a path cannot
-// carry as it is percent-encoded; "/", "!" and the like stay), then "?" and
-// the query when there is one.
-QUrl HttpAddress(const HostAndPort& host, const std::string& path, const std::string& query = {});
-
 class HttpDownload {
 public:
     struct Limits {
@@ -33,7 +27,7 @@ public:
         bool anySuccess = false;  // any 2xx status will do; otherwise only 200
     };
 
-    explicit HttpDownload(QNetworkAccessManager& network) : network_(network) {}
+    explicit HttpDownload(QNetworkAccessManager& network) : exchange_(network) {}
 
     // Creates or replaces the file at path and writes the body into it as it
     // arrives. Raises DownloadError; the file is closed either way.
@@ -42,14 +36,12 @@ public:
 
     // Of the fetch that runs or ran last: bytes of the body so far, and the
     // length the server announced (-1 when it announced none).
-    int64_t Received() const { return received_; }
-    int64_t Announced() const { return announced_; }
+    int64_t Received() const { return exchange_.Received(); }
+    int64_t Announced() const { return exchange_.Announced(); }
 
 private:
-    // store takes each piece and returns an error text, empty when it went well.
-    void run(const QUrl& address, const Limits& limits, const std::function<std::string(const QByteArray&)>& store);
+    // Raises DownloadError unless the whole body came.
+    void run(const QUrl& address, const Limits& limits, const HttpExchange::Store& store);
 
-    QNetworkAccessManager& network_;
-    int64_t received_ = 0;
-    int64_t announced_ = -1;
+    HttpExchange exchange_;
 };

@@ -214,10 +214,11 @@ void TUpdateForm::ClientError(const platform::NetError& error)
         UpdateClient->Disconnect();
     ClientTimer.setEnabled(false);
     std::string text = "An unknown error raised!";
-    if (dynamic_cast<const platform::ConnectTimeout*>(&error))
-        text = "The server does not answer!";
-    else if (dynamic_cast<const platform::SocketError*>(&error) || dynamic_cast<const platform::ConnectFailed*>(&error))
-        text = "Brimfall Updater was not able to connect to the server!";
+    switch (platform::KindOfConnectFailure(error)) {
+    case platform::ConnectFailure::NoAnswer: text = "The server does not answer!"; break;
+    case platform::ConnectFailure::NoConnection: text = "Brimfall Updater was not able to connect to the server!"; break;
+    case platform::ConnectFailure::Unknown: break;
+    }
     platform::MessageBox(platform::BoxKind::Error, text, platform::BoxButtons::Ok);
     close();
 }

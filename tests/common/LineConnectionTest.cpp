@@ -9,6 +9,7 @@
 #include "tests/support/FakeGameServer.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -340,6 +341,23 @@ TEST_F(LineConnectionTest, ThePeerAddressIsPlainIpv4)
 {
     connectLink();
     EXPECT_EQ(link.PeerAddress(), "127.0.0.1");
+}
+
+TEST(PlainAddress, AnIpv4AddressMappedIntoIpv6IsShownAsIpv4)
+{
+    const struct {
+        const char* address;
+        const char* text;
+    } cases[] = {
+        {"10.0.0.2", "10.0.0.2"},
+        {"::ffff:10.0.0.2", "10.0.0.2"},
+        {"::ffff:127.0.0.1", "127.0.0.1"},
+        {"::1", "::1"},
+        {"fe80::1", "fe80::1"},
+        {"2001:db8::a", "2001:db8::a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlainAddress(QHostAddress(QString(c.address))), c.text) << c.address;
 }
 
 TEST(WaitUntil, ReturnsAtOnceWhenTheProgramEnds)

@@ -4,6 +4,7 @@
 #include "online/RegistrationCheck.h"
 #include "tests/online/WebFixture.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +33,19 @@ TEST(FormText, ValuesAreEncodedSoThatADecoderReadsThemBack)
         EXPECT_EQ(formDecode(FormValue(c.text)), c.text) << c.text;
     }
     EXPECT_EQ(FormField("username", "a&b=c"), "username=a%26b%3Dc");
+}
+
+// Every byte of a value: letters, digits, "-._~" and "!$'()*,;:@/?" go out
+// as they are; every other byte as "%" and two upper-case hexadecimal digits.
+TEST(FormText, EveryByteOfAValueAsItGoesOut)
+{
+    const std::string kept = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~!$'()*,;:@/?";
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, char(b));
+        char escaped[4];
+        std::snprintf(escaped, sizeof escaped, "%%%02X", b);
+        EXPECT_EQ(FormValue(byte), kept.find(char(b)) != std::string::npos ? byte : std::string(escaped)) << b;
+    }
 }
 
 TEST(FormText, MemoLinesEndAtLineBreaksAndAFinalBreakStartsNoLine)
