@@ -41,8 +41,8 @@ void SinglePlayerGame::NewGame(int32_t level, int type, int height)
         for (int line = 0; line < 2 * height; ++line)
             for (int column = 0; column < Columns; ++column)
                 if (Random.next(10) < 5) {
-                    int type = Random.next(7);
-                    Cells.push_back(MakeCell(Rows - 1 - line, column, "Block" + std::to_string(type)));
+                    const int block = Random.next(7);
+                    Cells.push_back(MakeCell(Rows - 1 - line, column, "Block" + std::to_string(block)));
                 }
     }
     UpdateStatus();

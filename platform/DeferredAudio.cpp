@@ -124,12 +124,12 @@ void DeferredAudio::openInBackground(Opener opener)
             &receiver_,
             [this] {
                 opening_.join();
-                std::unique_ptr<Audio> audio;
+                std::unique_ptr<Audio> ready;
                 {
                     std::lock_guard lock(openedLock_);
-                    audio = std::move(opened_);
+                    ready = std::move(opened_);
                 }
-                takeOver(std::move(audio));
+                takeOver(std::move(ready));
             },
             Qt::QueuedConnection);
     });

@@ -410,8 +410,8 @@ void TUpdateForm::downloadAll()
         try {
             download_->ToFile(HttpAddress(hosts_.Update, DownloadPath(name)), updateFolder + "/" + StoredName(name),
                               {std::min(MaxFileBytes, left), StallTimeoutMs, false});
-        } catch (const DownloadError& error) {
-            throw DownloadError("Downloading '" + name + "' failed: " + error.what());
+        } catch (const DownloadError& failed) {
+            throw DownloadError("Downloading '" + name + "' failed: " + failed.what());
         }
         Timer1.setEnabled(false);
         left -= download_->Received();

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FramingCase{"PartialLineKept", "PART\r\nSounds/a", {"PART"}},
                       FramingCase{"LongestLine", std::string(16383, 'a') + "\r\n", {std::string(16383, 'a')}},
                       FramingCase{"LongestLineWithoutCr", std::string(16384, 'b') + "\n", {std::string(16384, 'b')}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LineConnectionTest, APartialLineIsCompletedByALaterWrite)
 {
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LimitCase{"LineOneOverTheLimit", std::string(16385, 'x') + "\r\n"},
                       LimitCase{"LineOverTheLimitWithoutLf", std::string(20000, 'y')},
                       LimitCase{"MoreThanTheConnectionKeeps", std::string(3 << 20, 'z')}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LineConnectionTest, LinesBeforeTheCloseAreReadFirstThenTheCloseIsReportedOnce)
 {

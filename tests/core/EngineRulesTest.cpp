@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"Type4NeverTurns", 4, {}, {}, true, {{0, 4}, {0, 5}, {1, 4}, {1, 5}}, 0},
         TurnCase{"BlockedBeepsWithSounds", 0, {}, {{1, 5}}, true, {{0, 4}, {0, 5}, {0, 6}, {0, 7}}, 1},
         TurnCase{"BlockedSilentWithoutSounds", 0, {}, {{1, 5}}, false, {{0, 4}, {0, 5}, {0, 6}, {0, 7}}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(EngineTest, TurningAtTheFloorPushesThePieceUp)
 {

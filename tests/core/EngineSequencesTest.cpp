@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     Engine, LeavingDuringAClear,
     ::testing::Values(LeaveCase{"FirstFlash", 100, false, 0}, LeaveCase{"SecondFlash", 300, false, 0},
                       LeaveCase{"LevelUpAnimation", 1000, true, 225}, LeaveCase{"MoveDown", 500, false, 225}),
-    [](const auto& info) { return std::string(info.param.wait); });
+    [](const auto& row) { return std::string(row.param.wait); });
 
 TEST_F(EngineTest, ANewGameStartedInsideTheLevelUpAnimationIsLeftAlone)
 {
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Engine, PauseAndRestartRefused,
                                            RefusalCase{"EndFill", Phase::EndFill, 300},
                                            RefusalCase{"EndWait", Phase::EndWait, 2000},
                                            RefusalCase{"WinWait", Phase::WinWait, 1500}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(EngineTest, ExitAnsweredNoLetsTheGameGoOnBehindTheBox)
 {

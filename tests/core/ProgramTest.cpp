@@ -81,11 +81,11 @@ TEST_F(ProgramTest, TheHiddenWindowsAreMadeWhenTheFirstOfThemIsNeeded)
 
         c.first(*started);
         EXPECT_TRUE(started->OtherWindowsMade());
-        const QWidgetList windows = QApplication::topLevelWidgets();
+        const QWidgetList shown = QApplication::topLevelWidgets();
         for (QWidget* other : std::initializer_list<QWidget*>{&started->Highscore(), &started->Settings(),
                                                               &started->Mail(), &started->Registration(),
                                                               &started->WhosOnline()}) {
-            EXPECT_TRUE(windows.contains(other));
+            EXPECT_TRUE(shown.contains(other));
             EXPECT_EQ(other->isVisible(), other == &c.shown(*started));
         }
         if (QWidget* modal = QApplication::activeModalWidget())

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"APrefixOfTheBusyAnswer", true, {"I am already"}, Progress::Open},
         ProgressCase{"TheBusyAnswerWithoutItsLineEnd", true, {"I am already in game", "!"}, Progress::Complete},
         ProgressCase{"TheBusyAnswerWithItsLineEnd", true, {"I am already in game!\r\n"}, Progress::Complete}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Handshake, ATextStopsGrowingAtItsLimit)
 {

@@ -173,7 +173,7 @@ TEST_P(HostAgainstARawGuest, GivesOneVerdictAndFreesTheConnection)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lobby, HostAgainstARawGuest, ::testing::ValuesIn(kHostCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Against the guest: a raw host on the lobby port.
 const std::string kLiteral = handshake::Greeting;
@@ -222,7 +222,7 @@ TEST_P(GuestAgainstARawHost, GivesOneVerdictAndOneBoxAtMost)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lobby, GuestAgainstARawHost, ::testing::ValuesIn(kGuestCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(HostileLobby, ManyConnectionsFromOneAddressRaiseOneBoxAndAnEqualOneStillStarts)
 {

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PromptCase{"CancelIsLevelOne", {"<cancel>"}, {}, 1},
                       PromptCase{"OutOfRange", {"0", "10", "-1", "9"}, {kRange, kRange, kRange}, 9},
                       PromptCase{"NoNumber", {"", "abc", " 5", "5"}, {kNumber, kNumber, kNumber}, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Lobby, HostingAndJoiningShowTheirControlsInOnePlace)
 {
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SearchCase{"EmptyAddress", "", false, "Please enter the host's name or address."},
                       SearchCase{"Refused", "127.0.0.1", false, "The host refused the connection. Has a game been opened there?"},
                       SearchCase{"UnknownHost", "no.such.host.invalid", false, "No host with this name or address was found."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Lobby, EnterInTheAddressFieldSearches)
 {
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "A player with an older version of Brimfall tried to join. They need to update first.",
                     "The host plays a newer version of Brimfall.\rPlease update Brimfall: go online and accept the "
                     "update."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Lobby, AHostInAMatchTurnsAThirdPlayerAway)
 {
@@ -298,7 +298,7 @@ TEST_P(SplitGreeting, DrawsOneAnswer)
 
 INSTANTIATE_TEST_SUITE_P(Lobby, SplitGreeting,
                          ::testing::Values(SplitCase{"InTheLiteral", 11, 2000}, SplitCase{"InTheNumber", 32, 60}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Lobby, ASplitAnswerStartsTheHostOnce)
 {

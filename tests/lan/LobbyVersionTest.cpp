@@ -107,6 +107,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Ten digits sent: the first nine are read, and they are equal.
         VersionCase{"HostGuestSendsTenDigits", Side::Host, 123456789, "1234567890", true, ""},
         VersionCase{"GuestHostSendsTenDigits", Side::Guest, 123456789, "1234567890", true, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{"TwoDuringAClearWait", "LINES 2", true, true, true, false, 0, 2, false},
                       LinesCase{"NoCount", "LINES x", true, false, false, false, 0, 0, false},
                       LinesCase{"NegativeSignAlone", "LINES -1", true, false, false, false, 0, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ReaderTest, TheOnlineOptionsLeaveOutStartLinesAcknowledgementAndWatchdog)
 {
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"InternalWordInit", "INIT", {}, 600, 0},
         HostileCase{"InternalWordDisconnected", "DISCONNECTED", {}, 600, 0},
         HostileCase{"Binary", std::string("\x01\xff\x00\x7f", 4), {}, 600, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ReaderTest, NineLinesAtOnceStayInsideTheWell)
 {

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         // On the floor beside settled cells: it rises too, instead of the new
         // row being made in its squares.
         PushCase{"OnTheFloorBesideTheStack", {{19, 8}, {19, 9}}, 18, {{17, 4}, {17, 5}, {18, 4}, {18, 5}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MatchWellTest, APieceLiftedAboveTheTopEndsTheMatchWhenItLands)
 {
@@ -300,7 +300,7 @@ TEST_P(LinesWhileInserting, GoInToo)
 
 INSTANTIATE_TEST_SUITE_P(MatchWell, LinesWhileInserting,
                          ::testing::Values(BusyCase{"AfterAClear", true, 1000}, BusyCase{"FromTheReader", false, 700}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MatchWellTest, AnEndDuringALineLeavesTheWellAlone)
 {
@@ -403,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WholeFieldCase{"WithoutAFallingPiece", false, {{19, 0}, {19, 1}}, {"FIELD STONES 0;19;1;19"}},
                       WholeFieldCase{"PushedAboveTheTop", false, {{-2, 3}}, {"FIELD STONES 3;-2"}},
                       WholeFieldCase{"NothingSettled", true, {}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MatchWellTest, AFullWellGoesOutInLinesThatNoReaderCuts)
 {

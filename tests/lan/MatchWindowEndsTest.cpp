@@ -187,13 +187,13 @@ struct EndFixture : OneSidedTest {
         m.OnChanged = [this, sync, c] {
             if (sync)
                 sync();
-            NetworkMatch& m = window->Match;
-            if (!fillSeen && m.Well.LooseCount > 0) {
+            NetworkMatch& seen = window->Match;
+            if (!fillSeen && seen.Well.LooseCount > 0) {
                 fillSeen = true;
                 looseHeardAtFill = peer.hears("LOOSE");
             }
-            if (textAt == std::numeric_limits<uint64_t>::max() && !c.text.empty() && m.Ending() &&
-                m.Screen.StatusVisible && m.Screen.StatusText == c.text) {
+            if (textAt == std::numeric_limits<uint64_t>::max() && !c.text.empty() && seen.Ending() &&
+                seen.Screen.StatusVisible && seen.Screen.StatusText == c.text) {
                 textAt = support::clock().now();
                 atText = look();
                 soundsAtText = soundsSince(soundsBefore);
@@ -358,16 +358,16 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"OwnLossOnTheGuest", Side::Guest, true, stackUntilTheLoss, kLose, kRed, true, 3000, {"Meep"},
                 {"LOOSE"}, Link::OpenDuringWait, true, true, 0, -1},
         // B, win: "LOOSE" received.
-        EndCase{"WinOnTheHost", Side::Host, true, [](EndFixture& t) { t.peer.say("LOOSE"); }, kWin, kGreen, true, 4000,
+        EndCase{"WinOnTheHost", Side::Host, true, [](EndFixture& test) { test.peer.say("LOOSE"); }, kWin, kGreen, true, 4000,
                 {"Levelup"}, {}, Link::ClosedBeforeWait, true, true, 0, 0},
-        EndCase{"WinOnTheGuest", Side::Guest, true, [](EndFixture& t) { t.peer.say("LOOSE"); }, kWin, kGreen, true,
+        EndCase{"WinOnTheGuest", Side::Guest, true, [](EndFixture& test) { test.peer.say("LOOSE"); }, kWin, kGreen, true,
                 4000, {"Levelup"}, {}, Link::ClosedBeforeWait, true, true, 0, 0},
         // C, the opponent left or the link was lost.
-        EndCase{"QuitOnTheHost", Side::Host, true, [](EndFixture& t) { t.peer.say("QUIT"); }, kLeft, kWhite, false,
+        EndCase{"QuitOnTheHost", Side::Host, true, [](EndFixture& test) { test.peer.say("QUIT"); }, kLeft, kWhite, false,
                 4000, {}, {}, Link::ClosedBeforeWait, false, false, -1, -1},
-        EndCase{"GuestGoneOnTheHost", Side::Host, true, [](EndFixture& t) { t.peer.hangUp(); }, kLeft, kWhite, false,
+        EndCase{"GuestGoneOnTheHost", Side::Host, true, [](EndFixture& test) { test.peer.hangUp(); }, kLeft, kWhite, false,
                 4000, {}, {}, Link::ClosedBeforeWait, false, false, -1, -1},
-        EndCase{"HostGoneOnTheGuest", Side::Guest, true, [](EndFixture& t) { t.peer.hangUp(); }, kLeft, kWhite, false,
+        EndCase{"HostGoneOnTheGuest", Side::Guest, true, [](EndFixture& test) { test.peer.hangUp(); }, kLeft, kWhite, false,
                 4000, {}, {}, Link::ClosedBeforeWait, false, false, -1, -1},
         // D, 8 s without a line.
         EndCase{"SilenceOnTheHost", Side::Host, true, stopTalking, kLost, kRed,
@@ -381,15 +381,15 @@ INSTANTIATE_TEST_SUITE_P(
                 Link::ClosedBeforeWait, false, false, -1, -1},
         // F, leave: Menu, then Yes.
         EndCase{"LeaveOnTheHost", Side::Host, true,
-                [](EndFixture& t) { answerYesAndClick(t.window->Controls().MenuButton()); }, "", 0, false, 0, {},
+                [](EndFixture& test) { answerYesAndClick(test.window->Controls().MenuButton()); }, "", 0, false, 0, {},
                 {"QUIT"}, Link::ClosedBeforeWait, true, true, -1, -1},
         EndCase{"LeaveOnTheGuest", Side::Guest, true,
-                [](EndFixture& t) { answerYesAndClick(t.window->Controls().MenuButton()); }, "", 0, false, 0, {},
+                [](EndFixture& test) { answerYesAndClick(test.window->Controls().MenuButton()); }, "", 0, false, 0, {},
                 {"QUIT"}, Link::ClosedBeforeWait, true, true, -1, -1},
         // G, quit: Exit Game (or the close box), then Yes.
         EndCase{"QuitPromptOnTheHost", Side::Host, true,
-                [](EndFixture& t) { answerYesAndClick(t.window->Controls().ExitButton()); }, "", 0, false, 0, {},
+                [](EndFixture& test) { answerYesAndClick(test.window->Controls().ExitButton()); }, "", 0, false, 0, {},
                 {"QUIT"}, Link::ClosedBeforeWait, true, true, -1, -1, 0, Lands::ProgramEnd}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

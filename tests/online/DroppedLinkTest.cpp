@@ -94,86 +94,86 @@ INSTANTIATE_TEST_SUITE_P(
     Online, DroppedLink,
     ::testing::Combine(
         ::testing::Values(
-            DroppedCase{"Ok", [](auto& t) { t.toLogin(); t.fillLogIn(); },
-                        [](auto& t) { click(t.online->LoginPanel->Button13); },
+            DroppedCase{"Ok", [](auto& test) { test.toLogin(); test.fillLogIn(); },
+                        [](auto& test) { click(test.online->LoginPanel->Button13); },
                         [](auto&) { return "LOGIN alice;" + md5("secret"); }, 1,
-                        [](auto& t) {
+                        [](auto& test) {
                             // The click stopped at the write: the buttons stay enabled.
-                            EXPECT_TRUE(t.online->LoginPanel->Button13->isEnabled());
-                            EXPECT_TRUE(t.online->LoginPanel->Button14->isEnabled());
-                            EXPECT_TRUE(t.online->Lobby.Button11->isEnabled());
-                            EXPECT_TRUE(t.online->LoginPanel->isVisible());
-                            EXPECT_EQ(t.online->LoginName(), "alice") << "set before the write";
+                            EXPECT_TRUE(test.online->LoginPanel->Button13->isEnabled());
+                            EXPECT_TRUE(test.online->LoginPanel->Button14->isEnabled());
+                            EXPECT_TRUE(test.online->Lobby.Button11->isEnabled());
+                            EXPECT_TRUE(test.online->LoginPanel->isVisible());
+                            EXPECT_EQ(test.online->LoginName(), "alice") << "set before the write";
                         }},
-            DroppedCase{"Search", [](auto& t) { t.toLobby(); },
-                        [](auto& t) { click(t.online->Lobby.LevelButtons[3]); },
+            DroppedCase{"Search", [](auto& test) { test.toLobby(); },
+                        [](auto& test) { click(test.online->Lobby.LevelButtons[3]); },
                         [](auto&) { return std::string("SEARCH 4"); }, 1,
-                        [](auto& t) {
+                        [](auto& test) {
                             // The write is the search's last step.
-                            EXPECT_EQ(t.online->Lobby.Shapes[3]->fill(), LevelFrame::Red);
-                            t.expectLevelLabelsEnabled(false);
-                            EXPECT_TRUE(t.online->Lobby.Button10->isVisible());
+                            EXPECT_EQ(test.online->Lobby.Shapes[3]->fill(), LevelFrame::Red);
+                            test.expectLevelLabelsEnabled(false);
+                            EXPECT_TRUE(test.online->Lobby.Button10->isVisible());
                         }},
             DroppedCase{"Cancel",
-                        [](auto& t) {
-                            t.toLobby();
-                            click(t.online->Lobby.LevelButtons[3]);
-                            ASSERT_TRUE(t.runUntil([&] { return t.lastSent() == "SEARCH 4"; }, 2000));
+                        [](auto& test) {
+                            test.toLobby();
+                            click(test.online->Lobby.LevelButtons[3]);
+                            ASSERT_TRUE(test.runUntil([&] { return test.lastSent() == "SEARCH 4"; }, 2000));
                         },
-                        [](auto& t) { click(t.online->Lobby.Button10); },
+                        [](auto& test) { click(test.online->Lobby.Button10); },
                         [](auto&) { return std::string("STOP SEARCH"); }, 1,
-                        [](auto& t) {
+                        [](auto& test) {
                             for (size_t i = 0; i < 9; ++i)
-                                EXPECT_EQ(t.online->Lobby.Shapes[i]->fill(), LevelFrame::White);
-                            t.expectLevelLabelsEnabled(true);
-                            EXPECT_FALSE(t.online->Lobby.Button10->isVisible());
+                                EXPECT_EQ(test.online->Lobby.Shapes[i]->fill(), LevelFrame::White);
+                            test.expectLevelLabelsEnabled(true);
+                            EXPECT_FALSE(test.online->Lobby.Button10->isVisible());
                         }},
-            DroppedCase{"Who", [](auto& t) { t.toLobby(); }, [](auto& t) { click(t.online->Lobby.Button15); },
+            DroppedCase{"Who", [](auto& test) { test.toLobby(); }, [](auto& test) { click(test.online->Lobby.Button15); },
                         [](auto&) { return std::string("WHOS ONLINE"); }, 1,
-                        [](auto& t) { EXPECT_TRUE(t.online->Lobby.Shown()); }},
-            DroppedCase{"Register", [](auto& t) { t.toLogin(); },
-                        [](auto& t) {
+                        [](auto& test) { EXPECT_TRUE(test.online->Lobby.Shown()); }},
+            DroppedCase{"Register", [](auto& test) { test.toLogin(); },
+                        [](auto& test) {
                             // The registration window's click shows it (and gives its buttons back).
-                            EXPECT_THROW(t.online->SendRegister("Anna", "secret", "anna@example.org", "c0ffee"),
+                            EXPECT_THROW(test.online->SendRegister("Anna", "secret", "anna@example.org", "c0ffee"),
                                          LinkWriteFailed);
                         },
                         [](auto&) { return "REGISTER Anna;" + md5("secret") + ";anna@example.org;c0ffee;English"; },
                         0, [](auto&) {}},
             DroppedCase{"ChatKey",
-                        [](auto& t) {
-                            t.toPlayJustAfterAHeight();
-                            t.typeText("hi");
+                        [](auto& test) {
+                            test.toPlayJustAfterAHeight();
+                            test.typeText("hi");
                         },
-                        [](auto& t) { t.key(Qt::Key_Return); },
+                        [](auto& test) { test.key(Qt::Key_Return); },
                         [](auto&) { return std::string("CHAT hi"); }, 1,
-                        [](auto& t) { EXPECT_EQ(t.match().Screen.ChatLine, "hi") << "not emptied"; }},
+                        [](auto& test) { EXPECT_EQ(test.match().Screen.ChatLine, "hi") << "not emptied"; }},
             DroppedCase{"RepeatInTheReader",
-                        [](auto& t) {
-                            t.toPlayJustAfterAHeight();
-                            t.game.server.sendLine(0, "REPEAT");
+                        [](auto& test) {
+                            test.toPlayJustAfterAHeight();
+                            test.game.server.sendLine(0, "REPEAT");
                         },
-                        [](auto& t) { t.run(400); }, [](auto& t) { return t.heightSent; }, 0,
-                        [](auto& t) {
-                            EXPECT_TRUE(t.match().PanelShown()) << "the poll dropped it";
-                            EXPECT_THROW(t.online->Session.SendLastAgain(), LinkWriteFailed);
-                            EXPECT_EQ(t.online->Session.LastSent, t.heightSent);
+                        [](auto& test) { test.run(400); }, [](auto& test) { return test.heightSent; }, 0,
+                        [](auto& test) {
+                            EXPECT_TRUE(test.match().PanelShown()) << "the poll dropped it";
+                            EXPECT_THROW(test.online->Session.SendLastAgain(), LinkWriteFailed);
+                            EXPECT_EQ(test.online->Session.LastSent, test.heightSent);
                         }},
-            DroppedCase{"HeightEveryTwoSeconds", [](auto& t) { t.toPlayJustAfterAHeight(); },
-                        [](auto& t) {
-                            t.watch();
-                            ASSERT_TRUE(t.runUntil([&] { return t.mainWindow.shown == 1; }, 15000));
+            DroppedCase{"HeightEveryTwoSeconds", [](auto& test) { test.toPlayJustAfterAHeight(); },
+                        [](auto& test) {
+                            test.watch();
+                            ASSERT_TRUE(test.runUntil([&] { return test.mainWindow.shown == 1; }, 15000));
                         },
-                        [](auto& t) { return t.heightSent; }, 1,
-                        [](auto& t) {
+                        [](auto& test) { return test.heightSent; }, 1,
+                        [](auto& test) {
                             // The watchdog came at least 5.5 s after the close: two reports at
                             // least went to the dropped link, and one box came.
-                            EXPECT_GE(t.mainWindow.shownAt - t.closedAt, 9000u);
-                            EXPECT_TRUE(t.whenStatus("Connection to the server lost."));
-                            EXPECT_TRUE(t.released());
+                            EXPECT_GE(test.mainWindow.shownAt - test.closedAt, 9000u);
+                            EXPECT_TRUE(test.whenStatus("Connection to the server lost."));
+                            EXPECT_TRUE(test.released());
                         }}),
         ::testing::Bool()),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "AfterThePoll" : "BeforeThePoll");
+    [](const auto& row) {
+        return std::string(std::get<0>(row.param).name) + (std::get<1>(row.param) ? "AfterThePoll" : "BeforeThePoll");
     });
 
 } // namespace

@@ -97,77 +97,77 @@ int countsBegun(const OnlineMatchTest& t)
 INSTANTIATE_TEST_SUITE_P(
     Online, HostileMatch,
     ::testing::Values(
-        HostileMatchCase{"ReadyTwiceCountsOnce", false, [](auto& t) { t.serve({"READY", "READY", "READY"}); },
+        HostileMatchCase{"ReadyTwiceCountsOnce", false, [](auto& test) { test.serve({"READY", "READY", "READY"}); },
                          Outcome::Playing,
-                         [](auto& t) {
-                             EXPECT_EQ(countsBegun(t), 1);
-                             EXPECT_EQ(t.count("GET FIELD YES"), 1u);
-                             EXPECT_EQ(t.mainWindow.trackSwitches, 1);
+                         [](auto& test) {
+                             EXPECT_EQ(countsBegun(test), 1);
+                             EXPECT_EQ(test.count("GET FIELD YES"), 1u);
+                             EXPECT_EQ(test.mainWindow.trackSwitches, 1);
                          }},
-        HostileMatchCase{"HeightFarBeyondTheWell", true, [](auto& t) { t.serve({"HEIGHT 999999999"}); },
-                         Outcome::Playing, [](auto& t) { EXPECT_EQ(t.match().Screen.GegnerHeight, 600); }},
-        HostileMatchCase{"HeightFarAboveTheWell", true, [](auto& t) { t.serve({"HEIGHT -99999999"}); },
-                         Outcome::Playing, [](auto& t) { EXPECT_EQ(t.match().Screen.GegnerHeight, 0); }},
+        HostileMatchCase{"HeightFarBeyondTheWell", true, [](auto& test) { test.serve({"HEIGHT 999999999"}); },
+                         Outcome::Playing, [](auto& test) { EXPECT_EQ(test.match().Screen.GegnerHeight, 600); }},
+        HostileMatchCase{"HeightFarAboveTheWell", true, [](auto& test) { test.serve({"HEIGHT -99999999"}); },
+                         Outcome::Playing, [](auto& test) { EXPECT_EQ(test.match().Screen.GegnerHeight, 0); }},
         HostileMatchCase{"FieldStonesWith2000PairsFillTheMirrorNoFurtherThanItsCap", true,
-                         [](auto& t) {
-                             t.serve({"SEND FIELD"});
+                         [](auto& test) {
+                             test.serve({"SEND FIELD"});
                              for (int i = 0; i < 4; ++i)
-                                 t.serve({fieldStones(2000)});
+                                 test.serve({fieldStones(2000)});
                          },
                          Outcome::Playing,
-                         [](auto& t) {
-                             EXPECT_GT(mirrorCells(t), 200u);
-                             EXPECT_LE(mirrorCells(t), OpponentWell::MaxCells);
+                         [](auto& test) {
+                             EXPECT_GT(mirrorCells(test), 200u);
+                             EXPECT_LE(mirrorCells(test), OpponentWell::MaxCells);
                          }},
         HostileMatchCase{"FieldStonesOutsideTheWellAreDroppedWhole", true,
-                         [](auto& t) {
-                             t.serve({"SEND FIELD", "FIELD STONES 1;19;10;5", "FIELD STONES 1;19;3;20",
+                         [](auto& test) {
+                             test.serve({"SEND FIELD", "FIELD STONES 1;19;10;5", "FIELD STONES 1;19;3;20",
                                       "FIELD STONES 1;19;3;-41", "FIELD STONES 1;19;x;2", "FIELD STONES 2;-40"});
                          },
                          Outcome::Playing,
-                         [](auto& t) {
-                             ASSERT_EQ(mirrorCells(t), 1u) << "only the cell 40 rows above the top";
-                             EXPECT_EQ(t.view().OpponentsField()->Cells.Cells[0].Top, -1200);
+                         [](auto& test) {
+                             ASSERT_EQ(mirrorCells(test), 1u) << "only the cell 40 rows above the top";
+                             EXPECT_EQ(test.view().OpponentsField()->Cells.Cells[0].Top, -1200);
                          }},
         HostileMatchCase{"FieldLinekillWithARowTwiceAndRowsOutOfOrder", true,
-                         [](auto& t) {
-                             t.serve({"SEND FIELD", "FIELD STONES 1;19;2;18;3;17", "FIELD LINEKILL 19;19;17",
+                         [](auto& test) {
+                             test.serve({"SEND FIELD", "FIELD STONES 1;19;2;18;3;17", "FIELD LINEKILL 19;19;17",
                                       "FIELD LINEKILL 20", "FIELD LINE x"});
                          },
-                         Outcome::Playing, [](auto& t) { EXPECT_LE(mirrorCells(t), 3u); }},
+                         Outcome::Playing, [](auto& test) { EXPECT_LE(mirrorCells(test), 3u); }},
         HostileMatchCase{"ATorrentOfOpponentLines", true,
-                         [](auto& t) {
+                         [](auto& test) {
                              for (int i = 0; i < 12; ++i)
-                                 t.game.server.sendLine(0, "LINES 9");
-                             t.run(60000);
+                                 test.game.server.sendLine(0, "LINES 9");
+                             test.run(60000);
                          },
-                         Outcome::Lobby, [](auto& t) { EXPECT_EQ(t.count("LOOSE"), 1u) << "buried: the own loss"; }},
+                         Outcome::Lobby, [](auto& test) { EXPECT_EQ(test.count("LOOSE"), 1u) << "buried: the own loss"; }},
         HostileMatchCase{"CloseDuringTheCount", false,
-                         [](auto& t) {
-                             t.game.server.sendLine(0, "READY");
-                             t.game.server.close(0);
+                         [](auto& test) {
+                             test.game.server.sendLine(0, "READY");
+                             test.game.server.close(0);
                          },
                          Outcome::Ended, [](auto&) {}, true},
-        HostileMatchCase{"ResetDuringPlay", true, [](auto& t) { t.game.server.reset(0); }, Outcome::Ended,
+        HostileMatchCase{"ResetDuringPlay", true, [](auto& test) { test.game.server.reset(0); }, Outcome::Ended,
                          [](auto&) {}, true},
         HostileMatchCase{"LooseThenCloseStillWinsBeforeTheConnectionEnds", true,
-                         [](auto& t) {
-                             t.game.server.sendLine(0, "LOOSE");
-                             t.game.server.close(0);
+                         [](auto& test) {
+                             test.game.server.sendLine(0, "LOOSE");
+                             test.game.server.close(0);
                          },
                          Outcome::Ended,
-                         [](auto& t) {
-                             EXPECT_TRUE(t.whenStatus("You win!"));
-                             EXPECT_TRUE(t.whenStatus("Connection to the server lost."));
+                         [](auto& test) {
+                             EXPECT_TRUE(test.whenStatus("You win!"));
+                             EXPECT_TRUE(test.whenStatus("Connection to the server lost."));
                          }},
         HostileMatchCase{"LinesAfterTheMatchDrawRepeatInTheLobby", true,
-                         [](auto& t) { t.serve({"QUIT"}); t.run(5000); t.serve({"HEIGHT 3", "LINES 2"}); },
+                         [](auto& test) { test.serve({"QUIT"}); test.run(5000); test.serve({"HEIGHT 3", "LINES 2"}); },
                          Outcome::Lobby,
-                         [](auto& t) {
-                             EXPECT_EQ(t.lastSent(), "REPEAT");
-                             EXPECT_EQ(t.count("REPEAT"), 1u) << "never twice in a row";
+                         [](auto& test) {
+                             EXPECT_EQ(test.lastSent(), "REPEAT");
+                             EXPECT_EQ(test.count("REPEAT"), 1u) << "never twice in a row";
                          }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 using HostileStart = OnlineMatchTest;
 

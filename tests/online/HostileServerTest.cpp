@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"GamesWithHugeCounts",
                     [](auto& s) { s.sendLine(0, "GAMES 99999999999999999999," + std::string(500, '9')); },
                     Outcome::Lobby, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(HostileServer, AFloodOfTenThousandLinesIsWorkedOffFourPerSecondWithinTheCaps)
 {

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EmptyCase{"UnknownInTheLobby", false, "HELLO", {"REPEAT"}},
                       EmptyCase{"EmptyInAMatch", true, "", {}},
                       EmptyCase{"BarFirstInAMatch", true, "|REPEAT", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- the news link and the mouse buttons ------------------------------------------------
 
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Online, NewsLink,
                          ::testing::Values(LinkCase{"Left", Qt::LeftButton, true},
                                            LinkCase{"Right", Qt::RightButton, false},
                                            LinkCase{"Middle", Qt::MiddleButton, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace online_test

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Refusal{"nobody", "secret", "This user name is unknown."},
                       Refusal{"carol", "secret", "This account has been banned."},
                       Refusal{"alice", "wrong", "The password is wrong."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LogIn, ARefusalThatNoLogInAwaitsShowsNoBox)
 {
@@ -309,8 +309,8 @@ TEST_F(Lobby, LevelLabelsTurnLimeUnderTheMouseAndBlackAgainTheButtonsWhite)
     online->Lobby.Show();
     EXPECT_EQ(online->Lobby.LevelButtons[2]->textColor(), LevelLabel::Black);
     for (LabelButton* button : {online->Lobby.Button11, online->Lobby.Button12, online->Lobby.Button15}) {
-        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-        QApplication::sendEvent(button, &enter);
+        QEnterEvent buttonEnter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(button, &buttonEnter);
         EXPECT_EQ(button->textColor(), LabelButton::Lime);
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(button, &leave);

@@ -154,17 +154,17 @@ struct EndFixture : OnlineMatchTest {
                 sync();
             if (!online)
                 return;
-            OnlineMatch& m = match();
-            if (endBegan == kNever && (m.Ending() || online->Session.Ending())) {
+            OnlineMatch& seen = match();
+            if (endBegan == kNever && (seen.Ending() || online->Session.Ending())) {
                 endBegan = support::clock().now();
                 if (!ownLoss(c) && !c.text.empty()) {
                     probe.setInterval(c.waitMs - 1);
                     probe.setEnabled(true);
                 }
             }
-            if (m.Well.LooseCount == 10 && lastSentAtFill.empty())
+            if (seen.Well.LooseCount == 10 && lastSentAtFill.empty())
                 lastSentAtFill = online->Session.LastSent;
-            if (m.Well.LooseCount == 200 && fillDone == kNever) {
+            if (seen.Well.LooseCount == 200 && fillDone == kNever) {
                 fillDone = support::clock().now();
                 probe.setInterval(40 + c.waitMs - 1);
                 probe.setEnabled(true);
@@ -300,30 +300,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EndCase{"OwnLoss", true, stackUntilTheLoss, "You lose!", kRed, kLayoutPixels, kOverTheWell, 3000, {"Meep"},
                 {"LOOSE"}, true, true, 0, -1, true, true, Lands::Lobby},
-        EndCase{"Win", true, [](EndFixture& t) { t.serve({"LOOSE"}); }, "You win!", kGreen, kLayoutPixels,
+        EndCase{"Win", true, [](EndFixture& test) { test.serve({"LOOSE"}); }, "You win!", kGreen, kLayoutPixels,
                 kOverTheWell, 4000, {"Levelup"}, {}, true, true, 0, 0, true, true, Lands::Lobby},
-        EndCase{"OpponentLeft", true, [](EndFixture& t) { t.serve({"QUIT"}); }, kLeft, kWhite, kLayoutPixels,
+        EndCase{"OpponentLeft", true, [](EndFixture& test) { test.serve({"QUIT"}); }, kLeft, kWhite, kLayoutPixels,
                 kInItsPlace, 4000, {}, {}, false, false, -1, -1, true, true, Lands::Lobby},
-        EndCase{"OpponentLeftBeforeReady", false, [](EndFixture& t) { t.serve({"QUIT"}); }, kLeft, kWhite,
+        EndCase{"OpponentLeftBeforeReady", false, [](EndFixture& test) { test.serve({"QUIT"}); }, kLeft, kWhite,
                 kLayoutPixels, kInItsPlace, 4000, {}, {}, false, false, -1, -1, true, false, Lands::Lobby},
         EndCase{"Leave", true,
-                [](EndFixture& t) {
+                [](EndFixture& test) {
                     support::dialogs().answer(BoxAnswer::Yes);
-                    click(t.view().Controls().MenuButton());
+                    click(test.view().Controls().MenuButton());
                 },
                 "", 0, 0, {}, 0, {}, {"QUIT"}, false, false, -1, -1, true, false, Lands::Lobby},
-        EndCase{"ConnectionLost", true, [](EndFixture& t) { t.gamesFlow = false; }, kLost, kRed, kLayoutPixels,
+        EndCase{"ConnectionLost", true, [](EndFixture& test) { test.gamesFlow = false; }, kLost, kRed, kLayoutPixels,
                 kInItsPlace, 4000, {}, {}, false, false, -1, -1, false, false, Lands::MainWindow},
         // The text keeps the size the label has: the count's 50 points.
         EndCase{"ConnectionLostDuringTheCount", false, quitDuringTheCount, kLost, kRed, kCountPixels, kOverTheWell,
                 4000, {}, {}, false, false, -1, -1, false, false, Lands::MainWindow},
         EndCase{"QuitPrompt", true,
-                [](EndFixture& t) {
+                [](EndFixture& test) {
                     support::dialogs().answer(BoxAnswer::Yes);
-                    t.online->close();
+                    test.online->close();
                 },
                 "", 0, 0, {}, 0, {}, {}, false, false, -1, -1, true, false, Lands::ProgramEnd}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- the countdown's label ---------------------------------------------------------
 

@@ -60,72 +60,72 @@ INSTANTIATE_TEST_SUITE_P(
     Online, MatchLines,
     ::testing::Values(
         LineCase{"ChatShowsWhatTheOpponentSaysUnderItsName", {"CHAT hi"}, {},
-                 [](auto& t) {
-                     EXPECT_EQ(t.match().Screen.ChatRecieve, "bob says: hi");
-                     EXPECT_EQ(t.match().ChatTimer.interval(), 3700u) << "100 x 7 + 3000";
-                     EXPECT_EQ(t.match().Screen.ChatToFront, 1u);
-                     QLabel* shown = t.online->template findChild<QLabel*>("ChatRecieve");
+                 [](auto& test) {
+                     EXPECT_EQ(test.match().Screen.ChatRecieve, "bob says: hi");
+                     EXPECT_EQ(test.match().ChatTimer.interval(), 3700u) << "100 x 7 + 3000";
+                     EXPECT_EQ(test.match().Screen.ChatToFront, 1u);
+                     QLabel* shown = test.online->template findChild<QLabel*>("ChatRecieve");
                      EXPECT_EQ(shown->pos(), QPoint(40, 32));
                      EXPECT_EQ(text(shown), "bob says: hi");
                  }},
         LineCase{"ChatTextIsPositionsSixToSeventy", {"CHAT " + std::string(100, 'w')}, {},
-                 [](auto& t) { EXPECT_EQ(t.match().Screen.ChatRecieve, "bob says: " + std::string(65, 'w')); }},
+                 [](auto& test) { EXPECT_EQ(test.match().Screen.ChatRecieve, "bob says: " + std::string(65, 'w')); }},
         LineCase{"ChatWhileChatIsOffIsAnsweredNochat", {"CHAT hi"}, {"NOCHAT"},
-                 [](auto& t) { EXPECT_EQ(t.match().Screen.ChatRecieve, ""); },
-                 [](auto& t) { t.key(Qt::Key_F8); }},
+                 [](auto& test) { EXPECT_EQ(test.match().Screen.ChatRecieve, ""); },
+                 [](auto& test) { test.key(Qt::Key_F8); }},
         LineCase{"Nochat", {"NOCHAT"}, {},
-                 [](auto& t) {
-                     EXPECT_EQ(t.match().Screen.ChatRecieve, "Your opponent has chat turned off.");
-                     EXPECT_EQ(t.match().ChatTimer.interval(), 6000u);
-                     EXPECT_EQ(t.match().Screen.ChatToFront, 0u);
+                 [](auto& test) {
+                     EXPECT_EQ(test.match().Screen.ChatRecieve, "Your opponent has chat turned off.");
+                     EXPECT_EQ(test.match().ChatTimer.interval(), 6000u);
+                     EXPECT_EQ(test.match().Screen.ChatToFront, 0u);
                  }},
         LineCase{"LinesEnterWithoutAnAcknowledgement", {"LINES 2"}, {},
-                 [](auto& t) {
-                     t.run(1500);
-                     EXPECT_EQ(cellsInRow(t.well(), 19) + cellsInRow(t.well(), 18), 18);
-                     EXPECT_EQ(t.well().HoleLineCount, 2);
-                     EXPECT_TRUE(t.well().Timer1.enabled());
-                     EXPECT_TRUE(t.well().Timer2.enabled());
+                 [](auto& test) {
+                     test.run(1500);
+                     EXPECT_EQ(cellsInRow(test.well(), 19) + cellsInRow(test.well(), 18), 18);
+                     EXPECT_EQ(test.well().HoleLineCount, 2);
+                     EXPECT_TRUE(test.well().Timer1.enabled());
+                     EXPECT_TRUE(test.well().Timer2.enabled());
                  }},
         LineCase{"LinesZeroIsHeardAndPutsNoLineIn", {"LINES 0"}, {},
-                 [](auto& t) {
+                 [](auto& test) {
                      const auto& sounds = support::audio().log->sounds;
                      EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "OpponentLine"), 1);
-                     EXPECT_EQ(cellsInRow(t.well(), 19), 0);
-                     EXPECT_EQ(t.well().HoleLineCount, 0);
-                     EXPECT_TRUE(t.well().Timer1.enabled());
-                     EXPECT_TRUE(t.well().Timer2.enabled());
+                     EXPECT_EQ(cellsInRow(test.well(), 19), 0);
+                     EXPECT_EQ(test.well().HoleLineCount, 0);
+                     EXPECT_TRUE(test.well().Timer1.enabled());
+                     EXPECT_TRUE(test.well().Timer2.enabled());
                  }},
         LineCase{"LinesReadsPositionSevenOnly", {"LINES 12"}, {},
-                 [](auto& t) {
-                     t.run(1000);
-                     EXPECT_EQ(t.well().HoleLineCount, 1);
+                 [](auto& test) {
+                     test.run(1000);
+                     EXPECT_EQ(test.well().HoleLineCount, 1);
                  }},
         LineCase{"LinesThatDoNotConvertAreIgnored", {"LINES x", "LINES"}, {},
-                 [](auto& t) { EXPECT_EQ(t.well().HoleLineCount, 0); }},
+                 [](auto& test) { EXPECT_EQ(test.well().HoleLineCount, 0); }},
         LineCase{"HeightSetsTheCover", {"HEIGHT 17"}, {},
-                 [](auto& t) { EXPECT_EQ(t.match().Screen.GegnerHeight, 510); }},
+                 [](auto& test) { EXPECT_EQ(test.match().Screen.GegnerHeight, 510); }},
         LineCase{"HeightFarBeyondTheWellIsClamped", {"HEIGHT 999999999"}, {},
-                 [](auto& t) { EXPECT_EQ(t.match().Screen.GegnerHeight, 600); }},
+                 [](auto& test) { EXPECT_EQ(test.match().Screen.GegnerHeight, 600); }},
         LineCase{"HeightBelowTheTopLeavesNoCover", {"HEIGHT -3"}, {},
-                 [](auto& t) { EXPECT_EQ(t.match().Screen.GegnerHeight, 0); }},
+                 [](auto& test) { EXPECT_EQ(test.match().Screen.GegnerHeight, 0); }},
         LineCase{"HeightThatDoesNotConvertKeepsTheCover", {"HEIGHT 7", "HEIGHT x"}, {},
-                 [](auto& t) { EXPECT_EQ(t.match().Screen.GegnerHeight, 210); }},
+                 [](auto& test) { EXPECT_EQ(test.match().Screen.GegnerHeight, 210); }},
         LineCase{"GetFieldYesSharesTheWell", {"GET FIELD YES"}, {"SEND FIELD"},
-                 [](auto& t) { EXPECT_TRUE(t.well().FieldSharing); }},
+                 [](auto& test) { EXPECT_TRUE(test.well().FieldSharing); }},
         LineCase{"GetFieldNoStopsSharing", {"GET FIELD YES", "GET FIELD NO"}, {"SEND FIELD"},
-                 [](auto& t) { EXPECT_FALSE(t.well().FieldSharing); }},
+                 [](auto& test) { EXPECT_FALSE(test.well().FieldSharing); }},
         LineCase{"FieldLinesWithoutAMirrorAreIgnored", {"FIELD STONES 3;19", "FIELD LINE 4"}, {},
-                 [](auto& t) { EXPECT_FALSE(t.view().OpponentsField()); }},
+                 [](auto& test) { EXPECT_FALSE(test.view().OpponentsField()); }},
         LineCase{"LobbyLinesAreIgnored", {"NEWS late", "LOGIN CORRECT", "START 4;zed;1", "PLAYERONLINE 9", "REPEATX"},
                  {},
-                 [](auto& t) {
-                     EXPECT_EQ(t.well().Level, 3);
-                     EXPECT_FALSE(t.online->Lobby.Shown());
-                     EXPECT_NE(t.online->Lobby.RichEdit1->toPlainText().toStdString(), "late");
+                 [](auto& test) {
+                     EXPECT_EQ(test.well().Level, 3);
+                     EXPECT_FALSE(test.online->Lobby.Shown());
+                     EXPECT_NE(test.online->Lobby.RichEdit1->toPlainText().toStdString(), "late");
                  }},
         LineCase{"EmptyAndCutLinesAreIgnored", {"|after a bar", "whatever"}, {}, [](auto&) {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 using MatchLine = OnlineMatchTest;
 

@@ -275,22 +275,22 @@ INSTANTIATE_TEST_SUITE_P(
     Online, Ends,
     ::testing::Values(
         EndCase{"OwnLoss", true, stackUntilTheLoss, "You lose!", kRed, 20, 3000, {"LOOSE"}},
-        EndCase{"Win", true, [](auto& t) { t.serve({"LOOSE"}); }, "You win!", kGreen, 20, 4000, {}},
-        EndCase{"WinOnAnyLooseLine", true, [](auto& t) { t.serve({"LOOSER"}); }, "You win!", kGreen, 20, 4000, {}},
-        EndCase{"OpponentLeft", true, [](auto& t) { t.serve({"QUIT"}); }, "Your opponent has left the match.",
+        EndCase{"Win", true, [](auto& test) { test.serve({"LOOSE"}); }, "You win!", kGreen, 20, 4000, {}},
+        EndCase{"WinOnAnyLooseLine", true, [](auto& test) { test.serve({"LOOSER"}); }, "You win!", kGreen, 20, 4000, {}},
+        EndCase{"OpponentLeft", true, [](auto& test) { test.serve({"QUIT"}); }, "Your opponent has left the match.",
                 kWhite, 40, 4000, {}},
-        EndCase{"OpponentLeftBeforeReady", false, [](auto& t) { t.serve({"QUIT"}); },
+        EndCase{"OpponentLeftBeforeReady", false, [](auto& test) { test.serve({"QUIT"}); },
                 "Your opponent has left the match.", kWhite, 40, 4000, {}},
         EndCase{"Leave", true,
-                [](auto& t) {
+                [](auto& test) {
                     support::dialogs().answer(BoxAnswer::Yes);
-                    click(t.view().Controls().MenuButton());
+                    click(test.view().Controls().MenuButton());
                 },
                 "", 0, 0, 0, {"QUIT"}},
         EndCase{"NoReadyWithin15Seconds", false, [](auto&) {}, "Connection lost.", kRed, 40, 4000, {"QUIT"}},
-        EndCase{"ConnectionLost", true, [](auto& t) { t.gamesFlow = false; }, "Connection to the server lost.", kRed,
+        EndCase{"ConnectionLost", true, [](auto& test) { test.gamesFlow = false; }, "Connection to the server lost.", kRed,
                 40, 4000, {}, After::MainWindow}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 using MatchEnds = OnlineMatchTest;
 

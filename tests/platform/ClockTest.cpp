@@ -47,67 +47,67 @@ auto& vc() { return support::clock(); }
 INSTANTIATE_TEST_SUITE_P(
     FormTimer, TimerSemantics,
     ::testing::Values(
-        TimerCase{"RunsPeriodically", [](RecordingTimer& t) { t.timer.setEnabled(true); vc().advance(350); },
+        TimerCase{"RunsPeriodically", [](RecordingTimer& test) { test.timer.setEnabled(true); vc().advance(350); },
                   {100, 200, 300}},
         TimerCase{"EnablingARunningTimerDoesNothing",
-                  [](RecordingTimer& t) {
-                      t.timer.setEnabled(true);
+                  [](RecordingTimer& test) {
+                      test.timer.setEnabled(true);
                       vc().advance(60);
-                      t.timer.setEnabled(true);
+                      test.timer.setEnabled(true);
                       vc().advance(60);
                   },
                   {100}},
         TimerCase{"OffThenOnRestartsTheFullInterval",
-                  [](RecordingTimer& t) {
-                      t.timer.setEnabled(true);
+                  [](RecordingTimer& test) {
+                      test.timer.setEnabled(true);
                       vc().advance(60);
-                      t.timer.setEnabled(false);
-                      t.timer.setEnabled(true);
+                      test.timer.setEnabled(false);
+                      test.timer.setEnabled(true);
                       vc().advance(150);
                   },
                   {160}},
         TimerCase{"ANewIntervalRestartsIt",
-                  [](RecordingTimer& t) {
-                      t.timer.setEnabled(true);
+                  [](RecordingTimer& test) {
+                      test.timer.setEnabled(true);
                       vc().advance(60);
-                      t.timer.setInterval(80);
+                      test.timer.setInterval(80);
                       vc().advance(200);
                   },
                   {140, 220}},
         TimerCase{"TheSameIntervalKeepsItsPhase",
-                  [](RecordingTimer& t) {
-                      t.timer.setEnabled(true);
+                  [](RecordingTimer& test) {
+                      test.timer.setEnabled(true);
                       vc().advance(60);
-                      t.timer.setInterval(100);
+                      test.timer.setInterval(100);
                       vc().advance(60);
                   },
                   {100}},
         TimerCase{"IntervalZeroNeverFires",
-                  [](RecordingTimer& t) {
-                      t.timer.setInterval(0);
-                      t.timer.setEnabled(true);
+                  [](RecordingTimer& test) {
+                      test.timer.setInterval(0);
+                      test.timer.setEnabled(true);
                       vc().advance(10000);
                   },
                   {}},
         TimerCase{"NoEventWhileOff",
-                  [](RecordingTimer& t) {
-                      t.timer.setEnabled(true);
+                  [](RecordingTimer& test) {
+                      test.timer.setEnabled(true);
                       vc().advance(150);
-                      t.timer.setEnabled(false);
+                      test.timer.setEnabled(false);
                       vc().advance(1000);
                   },
                   {100}},
         TimerCase{"DisabledByItsOwnHandler",
-                  [](RecordingTimer& t) {
-                      t.timer.OnTimer = [&t] {
-                          t.ticks.push_back(vc().now());
-                          t.timer.setEnabled(false);
+                  [](RecordingTimer& test) {
+                      test.timer.OnTimer = [&test] {
+                          test.ticks.push_back(vc().now());
+                          test.timer.setEnabled(false);
                       };
-                      t.timer.setEnabled(true);
+                      test.timer.setEnabled(true);
                       vc().advance(1000);
                   },
                   {100}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST(VirtualClock, HandlerWaitingInDelayIsEnteredAgainByItsOwnTimer)
 {

@@ -286,17 +286,17 @@ TEST_F(RealXScreen, NothingIsSwitchedAndNothingStartedWhereNoModeFits)
         {"a server without RandR", {800, 560}, {"-extension", "RANDR"}, [](TestXServer&) {},
          {"height 560", "applied 0", "qt 800x560", "running"}},
         {"an output without a CRTC", {1024, 768}, {},
-         [](TestXServer& x) {
-             ASSERT_TRUE(x.setMode(x.addMode(800, 560)));
-             ASSERT_TRUE(x.switchOff());
+         [](TestXServer& server) {
+             ASSERT_TRUE(server.setMode(server.addMode(800, 560)));
+             ASSERT_TRUE(server.switchOff());
          },
          {"height 560", "applied 0"}},
         {"a screen 600 pixels high", {1024, 768}, {},
-         [](TestXServer& x) { ASSERT_TRUE(x.setMode(x.addMode(1024, 600))); },
+         [](TestXServer& server) { ASSERT_TRUE(server.setMode(server.addMode(1024, 600))); },
          {"height 600", "applied 0", "qt 1024x600", "running"}},
         // Nothing changes that would not be put back.
         {"a restore helper that cannot run", {1024, 768}, {},
-         [](TestXServer& x) { ASSERT_TRUE(x.setMode(x.addMode(800, 560))); },
+         [](TestXServer& server) { ASSERT_TRUE(server.setMode(server.addMode(800, 560))); },
          {"height 560", "applied 1", "qt 800x560", "running"}, "/nonexistent/Screenmode-restore"},
     };
     for (const Case& c : cases) {

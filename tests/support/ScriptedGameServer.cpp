@@ -130,13 +130,13 @@ int ScriptedGameServer::opponent(int client) const
 
 void ScriptedGameServer::pairSearchers(int level)
 {
-    std::vector<int> waiting;
+    std::vector<int> searchers;
     for (const auto& [client, searched] : searching_)
         if (searched == level && opponent(client) < 0 && server.isOpen(client))
-            waiting.push_back(client);
-    if (waiting.size() < 2)
+            searchers.push_back(client);
+    if (searchers.size() < 2)
         return;
-    const int a = waiting[0], b = waiting[1];
+    const int a = searchers[0], b = searchers[1];
     searching_.erase(a);
     searching_.erase(b);
     pairs_[a] = b;

@@ -241,7 +241,7 @@ TEST_P(UpdateCases, EndAsTheyShould)
 }
 
 INSTANTIATE_TEST_SUITE_P(Updater, UpdateCases, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(UpdaterFixture, WithoutItsVersionLibraryItStartsNothing)
 {

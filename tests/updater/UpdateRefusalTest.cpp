@@ -143,7 +143,7 @@ TEST_P(Refusals, LeaveTheProgramFolderAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Updater, Refusals, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace updater_test
