@@ -50,6 +50,16 @@ inline bool waitFor(const std::function<bool()>& done, uint32_t virtualMs = 3000
     return support::clock().waitUntil(done, virtualMs);
 }
 
+// Keeps what a hand-made peer's socket receives for virtualMs of the clock.
+inline void gather(const QPointer<QTcpSocket>& from, std::string& into, uint32_t virtualMs)
+{
+    waitFor([&] {
+        if (from)
+            into += from->readAll().toStdString();
+        return false;
+    }, virtualMs);
+}
+
 // Settings.dat records 1-8: music, sounds, row sounds, upload, chat, show
 // the opponent's well, let the opponent see mine, language.
 inline const std::vector<std::string> kMatchSettings = {"0", "1", "1", "0", "1", "1", "1", "English"};
@@ -197,14 +207,7 @@ struct RawHost {
         guest->write(text.data(), qint64(text.size()));
         guest->flush();
     }
-    void listen(uint32_t virtualMs)
-    {
-        waitFor([this] {
-            if (guest)
-                heard += guest->readAll().toStdString();
-            return false;
-        }, virtualMs);
-    }
+    void listen(uint32_t virtualMs) { gather(guest, heard, virtualMs); }
 };
 
 // The host's side of a test against a raw guest, or the guest's side

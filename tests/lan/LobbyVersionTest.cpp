@@ -27,14 +27,7 @@ struct RawLobbyHost {
             socket->write(greeting.data(), qint64(greeting.size()));
         });
     }
-    void listen(uint32_t virtualMs)
-    {
-        waitFor([this] {
-            if (guest)
-                heard += guest->readAll().toStdString();
-            return false;
-        }, virtualMs);
-    }
+    void listen(uint32_t virtualMs) { gather(guest, heard, virtualMs); }
 };
 
 enum class Side { Host, Guest };

@@ -167,16 +167,6 @@ struct EndFixture : OneSidedTest {
         return l;
     }
 
-    std::vector<std::string> soundsSince(size_t index) const
-    {
-        std::vector<std::string> out;
-        const auto& all = support::audio().log->sounds;
-        for (size_t i = index; i < all.size(); ++i)
-            if (all[i] != "Plock")
-                out.push_back(all[i]);
-        return out;
-    }
-
     // Looks at the window whenever the match changes: the first row of the
     // lose fill, and the moment the end's text shows, which begins the wait.
     void watch(const EndCase& c)
@@ -196,7 +186,7 @@ struct EndFixture : OneSidedTest {
                 seen.Screen.StatusVisible && seen.Screen.StatusText == c.text) {
                 textAt = support::clock().now();
                 atText = look();
-                soundsAtText = soundsSince(soundsBefore);
+                soundsAtText = support::audio().soundsSince(soundsBefore);
                 probe.setInterval(c.waitMs - 1);
                 probe.setEnabled(true);
             }
@@ -272,7 +262,7 @@ TEST_P(MatchEnds, DoWhatTheirRowSaysAndLandWhereItSays)
         if (c.lands == Lands::MainWindow) {
             EXPECT_EQ(mainShown.at, triggeredAt) << "no wait";
         }
-        EXPECT_EQ(soundsSince(soundsBefore), c.sounds);
+        EXPECT_EQ(support::audio().soundsSince(soundsBefore), c.sounds);
         return;
     }
 

@@ -133,16 +133,6 @@ struct EndFixture : OnlineMatchTest {
         return l;
     }
 
-    std::vector<std::string> soundsSince(size_t index) const
-    {
-        std::vector<std::string> out;
-        const auto& all = support::audio().log->sounds;
-        for (size_t i = index; i < all.size(); ++i)
-            if (all[i] != "Plock")
-                out.push_back(all[i]);
-        return out;
-    }
-
     // The text shows when the end begins, or 40 ms after the last row of the
     // lose fill. The probe looks one millisecond before the wait is over.
     void watch(const EndCase& c)
@@ -228,7 +218,7 @@ TEST_P(OnlineEnds, DoWhatTheirRowSaysAndLandWhereItSays)
         if (line.rfind("HEIGHT ", 0) != 0)
             lines.push_back(line);
     EXPECT_EQ(lines, c.sent);
-    EXPECT_EQ(soundsSince(soundsBefore), c.sounds);
+    EXPECT_EQ(support::audio().soundsSince(soundsBefore), c.sounds);
 
     const uint64_t landedAt = c.lands == Lands::Lobby ? lobbyShown.at : mainWindow.shownAt;
     if (c.text.empty()) {

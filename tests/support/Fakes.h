@@ -75,6 +75,15 @@ public:
     // The last player created (players live in their windows).
     FakeMusicPlayer* lastPlayer = nullptr;
     std::shared_ptr<AudioLog> log = std::make_shared<AudioLog>();
+    // The sounds played from index on, without the drop's "Plock".
+    std::vector<std::string> soundsSince(size_t index) const
+    {
+        std::vector<std::string> out;
+        for (size_t i = index; i < log->sounds.size(); ++i)
+            if (log->sounds[i] != "Plock")
+                out.push_back(log->sounds[i]);
+        return out;
+    }
     void reset()
     {
         log = std::make_shared<AudioLog>();
