@@ -1,9 +1,9 @@
 // The main of the benchmarks: a headless application on the fakes of the
 // tests, so nothing plays, opens or waits for a person.
 #include "platform/Application.h"
-#include "platform/Audio.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
+#include "platform/core/Audio.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Dialogs.h"
 #include "tests/support/Support.h"
 
 #include <QApplication>

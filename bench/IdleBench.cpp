@@ -2,8 +2,8 @@
 // running game between its Ticks. Targets: under 2 % of one core in
 // Delay(3000); under 1 % for a game at level 1. The counter cpu_percent is
 // the processor time over the wall time.
-#include "core/SinglePlayerGame.h"
-#include "platform/RealClock.h"
+#include "core/engine/SinglePlayerGame.h"
+#include "platform/core/RealClock.h"
 #include "tests/support/Support.h"
 
 #include <benchmark/benchmark.h>

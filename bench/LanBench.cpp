@@ -7,15 +7,15 @@
 // main thread for more than a few milliseconds at a time; 3000
 // connect-then-close cycles against a hosting lobby leave no connection
 // behind and do not grow its memory.
-#include "common/LineConnection.h"
-#include "common/MainWindowLink.h"
-#include "common/Session.h"
-#include "common/SettingsFile.h"
+#include "common/net/LineConnection.h"
+#include "common/link/MainWindowLink.h"
+#include "common/game/Session.h"
+#include "common/files/SettingsFile.h"
 #include "lan/LanLobby.h"
-#include "lan/MatchServer.h"
+#include "lan/match/MatchServer.h"
 #include "lan/NetworkGame.h"
-#include "platform/Errors.h"
-#include "platform/RealClock.h"
+#include "platform/core/Errors.h"
+#include "platform/core/RealClock.h"
 #include "tests/support/Support.h"
 
 #include <QTcpServer>

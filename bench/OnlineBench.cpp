@@ -4,15 +4,15 @@
 // 0.5 % in a match between its Ticks. The counter cpu_percent is the
 // processor time over the wall time; BM_BarePollTimer gives the share of a
 // bare 250 ms timer on the same machine for comparison.
-#include "common/Config.h"
-#include "common/MainWindowLink.h"
-#include "common/Session.h"
+#include "common/game/Config.h"
+#include "common/link/MainWindowLink.h"
+#include "common/game/Session.h"
 #include "online/OnlineForm.h"
-#include "online/OnlineMatch.h"
+#include "online/session/OnlineMatch.h"
 #include "online/WhosOnlineForm.h"
-#include "platform/Clock.h"
-#include "platform/RealClock.h"
-#include "platform/Registry.h"
+#include "platform/core/Clock.h"
+#include "platform/core/RealClock.h"
+#include "platform/core/Registry.h"
 #include "quilmar/Quilmar.h"
 #include "tests/support/ScriptedGameServer.h"
 #include "tests/support/Support.h"

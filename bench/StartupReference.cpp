@@ -1,7 +1,7 @@
 // The floor for the game's start: the main window's size and font, made the
 // way the game makes its windows, and nothing else. tools/bench-startup.sh
 // measures the game against it in the same runs.
-#include "common/FormLook.h"
+#include "common/look/FormLook.h"
 #include "platform/Application.h"
 
 #include <QApplication>

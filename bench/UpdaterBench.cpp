@@ -4,7 +4,7 @@
 // grows above its size before the download (target: under 50 MB), how often
 // the progress bar repaints, and the longest time the event loop went
 // without a turn (a 5 ms timer is its pulse).
-#include "platform/RealClock.h"
+#include "platform/core/RealClock.h"
 #include "tests/support/FakeHttpServer.h"
 #include "tests/support/Support.h"
 #include "updater/HttpDownload.h"

@@ -3,10 +3,10 @@
 // choices and the local-network lobby; the single-player well and its side
 // panel are drawn into it by SinglePlayerView. It owns the game,
 // the music and the start-up of the program's folders and settings.
-#include "common/Folders.h"
-#include "common/MainWindowLink.h"
+#include "common/files/Folders.h"
+#include "common/link/MainWindowLink.h"
 #include "core/Music.h"
-#include "core/SinglePlayerGame.h"
+#include "core/engine/SinglePlayerGame.h"
 
 #include <QWidget>
 #include <cstdint>

@@ -1,13 +1,13 @@
 #include "core/Migration.h"
 
-#include "common/Config.h"
-#include "common/InstallRecovery.h"
-#include "common/ProgramNames.h"
-#include "common/RecordFile.h"
-#include "common/SettingsFile.h"
-#include "common/TextRoutines.h"
+#include "common/game/Config.h"
+#include "common/install/InstallRecovery.h"
+#include "common/names/ProgramNames.h"
+#include "common/files/RecordFile.h"
+#include "common/files/SettingsFile.h"
+#include "common/text/TextRoutines.h"
 #include "highscore/HighscoreFile.h"
-#include "platform/Registry.h"
+#include "platform/core/Registry.h"
 #include "tolvex/Tolvex.h"
 
 #include <cerrno>

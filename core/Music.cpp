@@ -1,6 +1,6 @@
 #include "core/Music.h"
-#include "platform/Clock.h"
-#include "platform/Guard.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Guard.h"
 
 namespace {
 const char* const kMenuTrack = "The Game.mp3";

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's background music: the menu tracks in turn, the in-game
 // track after a start, and the pause while the program is minimised.
-#include "platform/Audio.h"
+#include "platform/core/Audio.h"
 
 #include <cstdint>
 #include <memory>

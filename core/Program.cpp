@@ -9,7 +9,7 @@
 #include "online/Registration.h"
 #include "online/WhosOnlineForm.h"
 #include "platform/Application.h"
-#include "platform/Dialogs.h"
+#include "platform/core/Dialogs.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -3,8 +3,8 @@
 // live for the whole run, created in their fixed order (the hidden ones when
 // they are first needed) and wired to each other. main() adds only the
 // application object and the message loop.
-#include "common/Folders.h"
-#include "platform/SingleInstance.h"
+#include "common/files/Folders.h"
+#include "platform/core/SingleInstance.h"
 
 #include <QPointer>
 #include <QString>

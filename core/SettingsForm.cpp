@@ -1,13 +1,13 @@
 #include "core/SettingsForm.h"
-#include "common/FormLook.h"
+#include "common/look/FormLook.h"
 
-#include "common/LabelButton.h"
-#include "common/Session.h"
-#include "common/SettingsFile.h"
+#include "common/look/LabelButton.h"
+#include "common/game/Session.h"
+#include "common/files/SettingsFile.h"
 #include "core/MainForm.h"
 #include "platform/Application.h"
-#include "platform/Guard.h"
-#include "platform/Text1252.h"
+#include "platform/core/Guard.h"
+#include "platform/core/Text1252.h"
 #include "tolvex/Tolvex.h"
 
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 #include "core/SinglePlayerView.h"
-#include "core/WellLayout.h"
-#include "core/WellView.h"
-#include "common/LabelButton.h"
-#include "common/SidePanelNumbers.h"
-#include "common/Session.h"
+#include "core/engine/WellLayout.h"
+#include "core/wellview/WellView.h"
+#include "common/look/LabelButton.h"
+#include "common/look/SidePanelNumbers.h"
+#include "common/game/Session.h"
 #include "platform/Application.h"
 #include "platform/Resources.h"
-#include "platform/Text1252.h"
+#include "platform/core/Text1252.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // end fill, through WellView), the side panel Panel1 with its numbers,
 // preview and label buttons, and LevelupLabel. Routes the side panel's
 // clicks to the game.
-#include "core/SinglePlayerGame.h"
+#include "core/engine/SinglePlayerGame.h"
 
 #include <QObject>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "common/Session.h"
+#include "common/game/Session.h"
 #include "core/Program.h"
 #include "platform/Application.h"
 #include "platform/RealServices.h"

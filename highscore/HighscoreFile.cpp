@@ -1,11 +1,11 @@
 #include "highscore/HighscoreFile.h"
 
-#include "common/Config.h"
-#include "common/Folders.h"
-#include "common/RecordFile.h"
-#include "common/Session.h"
-#include "common/StrictInt.h"
-#include "platform/Errors.h"
+#include "common/game/Config.h"
+#include "common/files/Folders.h"
+#include "common/files/RecordFile.h"
+#include "common/game/Session.h"
+#include "common/files/StrictInt.h"
+#include "platform/core/Errors.h"
 #include "tolvex/Tolvex.h"
 
 #include <filesystem>

@@ -1,14 +1,14 @@
 #include "highscore/HighscoreForm.h"
-#include "common/FormLook.h"
+#include "common/look/FormLook.h"
 
-#include "common/RecordFile.h"
-#include "common/Session.h"
-#include "common/SettingsFile.h"
-#include "common/TextRoutines.h"
+#include "common/files/RecordFile.h"
+#include "common/game/Session.h"
+#include "common/files/SettingsFile.h"
+#include "common/text/TextRoutines.h"
 #include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Guard.h"
-#include "platform/Text1252.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/Guard.h"
+#include "platform/core/Text1252.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

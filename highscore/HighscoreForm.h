@@ -4,11 +4,11 @@
 // Created once at start; the main window sets HighscoreType, NewScore and
 // StartHeight and calls Show(). Its Upload label sends the shown table to
 // the game server.
-#include "common/LabelButton.h"
+#include "common/look/LabelButton.h"
 #include "highscore/HighscoreFile.h"
-#include "highscore/HighscoreUpload.h"
+#include "highscore/upload/HighscoreUpload.h"
 #include "highscore/UpDown.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 #include <QLabel>
 #include <QPointer>

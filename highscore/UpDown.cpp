@@ -1,6 +1,6 @@
 #include "highscore/UpDown.h"
 
-#include "platform/Guard.h"
+#include "platform/core/Guard.h"
 
 #include <QAbstractButton>
 #include <QPainter>

@@ -4,9 +4,9 @@
 // Search), the version handshake on each lobby connection, and the start of
 // the match window in its role once both versions are equal. The main
 // window owns it and calls its handlers from its own.
-#include "lan/Handshake.h"
-#include "lan/MatchServer.h"
-#include "platform/Clock.h"
+#include "lan/match/Handshake.h"
+#include "lan/match/MatchServer.h"
+#include "platform/core/Clock.h"
 
 #include <QAbstractSocket>
 #include <QObject>

@@ -1,10 +1,10 @@
 #include "lan/NetworkGame.h"
-#include "common/FormLook.h"
-#include "common/LabelButton.h"
-#include "common/Session.h"
-#include "platform/Guard.h"
+#include "common/look/FormLook.h"
+#include "common/look/LabelButton.h"
+#include "common/game/Session.h"
+#include "platform/core/Guard.h"
 #include "platform/Keys.h"
-#include "platform/Text1252.h"
+#include "platform/core/Text1252.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -5,8 +5,8 @@
 // window sees every key first and keeps them all: none reaches a control.
 // It releases itself at the end of the match, once no handler of it runs.
 #include "lan/MatchControls.h"
-#include "lan/MatchServer.h"
-#include "lan/NetworkMatch.h"
+#include "lan/match/MatchServer.h"
+#include "lan/match/NetworkMatch.h"
 #include "lan/OpponentsField.h"
 #include "lan/OpponentsFieldSlot.h"
 

@@ -1,8 +1,8 @@
 #include "lan/OpponentsField.h"
-#include "common/FormLook.h"
-#include "common/Session.h"
-#include "platform/Guard.h"
-#include "platform/Text1252.h"
+#include "common/look/FormLook.h"
+#include "common/game/Session.h"
+#include "platform/core/Guard.h"
+#include "platform/core/Text1252.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -4,8 +4,8 @@
 // the "FIELD" lines. It takes no keys: when it becomes active it hands the
 // keyboard back to the match window. Closing it tells the opponent to stop
 // sending; the owner releases it without a word at the end of a match.
-#include "core/WellView.h"
-#include "lan/OpponentWell.h"
+#include "core/wellview/WellView.h"
+#include "lan/match/OpponentWell.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
 #include "lan/OpponentsFieldSlot.h"
-#include "lan/MatchSide.h"
+#include "lan/match/MatchSide.h"
 #include "lan/OpponentsField.h"
 
 OpponentsFieldSlot::OpponentsFieldSlot(OpponentsFieldOwner& owner, bool isOnline) : owner_(owner), isOnline_(isOnline)

@@ -3,7 +3,7 @@
 // count): transparent over its frame, black text that turns lime under the
 // mouse and black again when it leaves, grey while disabled. A click on it
 // chooses its level.
-#include "common/HoverLabel.h"
+#include "common/look/HoverLabel.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
 #include "online/Mail.h"
 
-#include "common/FormLook.h"
-#include "common/LabelButton.h"
-#include "common/Session.h"
-#include "online/FormText.h"
+#include "common/look/FormLook.h"
+#include "common/look/LabelButton.h"
+#include "common/game/Session.h"
+#include "online/lines/FormText.h"
 #include "online/PostForm.h"
 #include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Text1252.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/Text1252.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

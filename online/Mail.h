@@ -2,8 +2,8 @@
 // The mail window: a message to the developer, posted to the web host with
 // the user name of the current log-in. Created at start, it lives for the
 // whole run; the online window shows it and is disabled meanwhile.
-#include "online/OnlineLinks.h"
-#include "platform/Guard.h"
+#include "online/session/OnlineLinks.h"
+#include "platform/core/Guard.h"
 
 #include <QPointer>
 #include <QWidget>

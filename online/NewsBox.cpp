@@ -1,9 +1,9 @@
 #include "online/NewsBox.h"
 
-#include "online/WebLinks.h"
+#include "online/lines/WebLinks.h"
 #include "platform/Application.h"
-#include "platform/Shell.h"
-#include "platform/Text1252.h"
+#include "platform/core/Shell.h"
+#include "platform/core/Text1252.h"
 
 #include <QMouseEvent>
 #include <QTextCursor>

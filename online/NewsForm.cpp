@@ -1,8 +1,8 @@
 #include "online/NewsForm.h"
 
-#include "common/FormLook.h"
+#include "common/look/FormLook.h"
 #include "online/NewsBox.h"
-#include "platform/Guard.h"
+#include "platform/core/Guard.h"
 
 #include <QCloseEvent>
 #include <QPointer>

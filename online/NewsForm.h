@@ -2,7 +2,7 @@
 // The news window: a news text from the game server in a small window at
 // the screen's top-left corner. After 8 s it fades out in 50 ms steps and
 // releases itself; its close box releases it at once.
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 #include <QWidget>
 #include <string>

@@ -10,11 +10,11 @@
 //
 // The match (OnlineMatch, drawn by OnlineMatchView) is made with the
 // window: the session reaches it only through OnlineMatchPart.
-#include "core/WellLayout.h"
-#include "online/OnlineLinks.h"
+#include "core/engine/WellLayout.h"
+#include "online/session/OnlineLinks.h"
 #include "online/OnlineLobby.h"
 #include "online/OnlineLoginPanel.h"
-#include "online/OnlineSession.h"
+#include "online/session/OnlineSession.h"
 
 #include <QRgb>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "online/OnlineLobby.h"
 
-#include "common/FormLook.h"
-#include "common/LabelButton.h"
+#include "common/look/FormLook.h"
+#include "common/look/LabelButton.h"
 #include "online/LevelLabel.h"
 #include "online/NewsBox.h"
 

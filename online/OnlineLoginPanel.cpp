@@ -1,10 +1,10 @@
 #include "online/OnlineLoginPanel.h"
 
-#include "common/FormLook.h"
-#include "common/LabelButton.h"
+#include "common/look/FormLook.h"
+#include "common/look/LabelButton.h"
 #include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Text1252.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/Text1252.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "online/OnlineMatchView.h"
 
-#include "common/FormLook.h"
-#include "online/OnlineMatch.h"
-#include "platform/Text1252.h"
+#include "common/look/FormLook.h"
+#include "online/session/OnlineMatch.h"
+#include "platform/core/Text1252.h"
 
 #include <QLabel>
 

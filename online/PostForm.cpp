@@ -1,9 +1,9 @@
 #include "online/PostForm.h"
 
-#include "common/Config.h"
-#include "common/HttpExchange.h"
-#include "platform/AppLifetime.h"
-#include "platform/Dialogs.h"
+#include "common/game/Config.h"
+#include "common/net/HttpExchange.h"
+#include "platform/core/AppLifetime.h"
+#include "platform/core/Dialogs.h"
 
 #include <QNetworkAccessManager>
 #include <QUrl>

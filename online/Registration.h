@@ -3,9 +3,9 @@
 // the web host for the address's hash, then sends the registration line
 // through the online window; the online window's reader hands the server's
 // answer back here. Created at start, it lives for the whole run.
-#include "online/OnlineLinks.h"
-#include "platform/Clock.h"
-#include "platform/Guard.h"
+#include "online/session/OnlineLinks.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Guard.h"
 
 #include <QWidget>
 

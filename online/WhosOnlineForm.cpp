@@ -1,12 +1,12 @@
 #include "online/WhosOnlineForm.h"
 
-#include "common/Config.h"
-#include "common/FormLook.h"
-#include "online/WebLinks.h"
+#include "common/game/Config.h"
+#include "common/look/FormLook.h"
+#include "online/lines/WebLinks.h"
 #include "platform/Application.h"
-#include "platform/Guard.h"
-#include "platform/Shell.h"
-#include "platform/Text1252.h"
+#include "platform/core/Guard.h"
+#include "platform/core/Shell.h"
+#include "platform/core/Text1252.h"
 
 #include <QGuiApplication>
 #include <QListWidget>

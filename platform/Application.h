@@ -2,7 +2,7 @@
 // The window side of the application: the font every window uses and the
 // start without a display. The title and the end of the program are in
 // AppLifetime.h, which code without windows uses too.
-#include "platform/AppLifetime.h"
+#include "platform/core/AppLifetime.h"
 
 #include <QFont>
 #include <string>

@@ -1,6 +1,6 @@
 #include "platform/DeferredAudio.h"
-#include "platform/Clock.h"
-#include "platform/Guard.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Guard.h"
 #include "platform/SilentMusicPlayer.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // on a missing or unplayable one, and mode() reports the mode its commands
 // give. Once it is open, each player goes on as the real one, starting from
 // where its commands left it: the last track it opened, played or paused.
-#include "platform/Audio.h"
+#include "platform/core/Audio.h"
 
 #include <QObject>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "platform/Keys.h"
-#include "platform/Guard.h"
-#include "platform/Text1252.h"
+#include "platform/core/Guard.h"
+#include "platform/core/Text1252.h"
 
 #include <QApplication>
 #include <QKeyEvent>

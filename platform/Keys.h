@@ -1,7 +1,7 @@
 #pragma once
 // Keys from the window system, turned into the codes the game knows
 // (VirtualKeys.h), and seen by a window before its controls.
-#include "platform/VirtualKeys.h"
+#include "platform/core/VirtualKeys.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "platform/QtDialogs.h"
 #include "platform/Application.h"
-#include "platform/Text1252.h"
+#include "platform/core/Text1252.h"
 
 #include <QApplication>
 #include <QInputDialog>

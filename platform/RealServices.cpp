@@ -1,9 +1,9 @@
 #include "platform/RealServices.h"
 #include "platform/DeferredAudio.h"
-#include "platform/Dialogs.h"
+#include "platform/core/Dialogs.h"
 #include "platform/QtDialogs.h"
 #include "platform/SdlAudio.h"
-#include "platform/Shell.h"
+#include "platform/core/Shell.h"
 #include "platform/SoundDeviceTraces.h"
 
 namespace platform {

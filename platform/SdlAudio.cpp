@@ -1,9 +1,9 @@
 #include "platform/SdlAudio.h"
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 #include "platform/Resources.h"
 #include "platform/SilentMusicPlayer.h"
-#include "platform/SoundModule.h"
-#include "platform/Text1252.h"
+#include "platform/soundmodule/SoundModule.h"
+#include "platform/core/Text1252.h"
 
 #include <QFile>
 #include <QObject>

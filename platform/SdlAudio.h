@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Audio.h"
+#include "platform/core/Audio.h"
 #include "platform/SoundDeviceTraces.h"
 
 #include <map>

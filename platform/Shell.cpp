@@ -1,6 +1,6 @@
 #include "platform/RealServices.h"
-#include "platform/Shell.h"
-#include "platform/Text1252.h"
+#include "platform/core/Shell.h"
+#include "platform/core/Text1252.h"
 
 #include <QDesktopServices>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "platform/SilentMusicPlayer.h"
-#include "platform/Errors.h"
-#include "platform/Text1252.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Text1252.h"
 #include "platform/TrackLength.h"
 
 #include <QFile>

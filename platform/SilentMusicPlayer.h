@@ -3,8 +3,8 @@
 // mixes nothing, and lets the clock tell when a track would have played to
 // its end, so that the music goes on from track to track as it would be
 // heard. Its commands and modes are those of the sounding player.
-#include "platform/Audio.h"
-#include "platform/Clock.h"
+#include "platform/core/Audio.h"
+#include "platform/core/Clock.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "platform/X11DisplayModes.h"
 
-#include "platform/Clock.h"
-#include "platform/RandrScreen.h"
+#include "platform/core/Clock.h"
+#include "platform/screen/RandrScreen.h"
 #include "platform/ScreenRestoreHelper.h"
 
 #include <QGuiApplication>

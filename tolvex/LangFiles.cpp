@@ -3,7 +3,7 @@
 #include "tolvex/Tolvex.h"
 #include "tolvex/LangCache.h"
 
-#include "platform/Text1252.h"
+#include "platform/core/Text1252.h"
 
 #include <QStringDecoder>
 #include <algorithm>

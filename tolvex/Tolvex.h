@@ -3,7 +3,7 @@
 // language texts, digests, the scrambling of high-score files, the power
 // behind the fall speed, and the four text routines.
 // Texts are Windows-1252 bytes; folders are file-system paths ending in "/".
-#include "common/TextRoutines.h"
+#include "common/text/TextRoutines.h"
 
 #include <cstdint>
 #include <string>

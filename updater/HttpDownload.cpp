@@ -1,6 +1,6 @@
 #include "updater/HttpDownload.h"
 
-#include "platform/Text1252.h"
+#include "platform/core/Text1252.h"
 
 #include <QFile>
 

@@ -3,8 +3,8 @@
 // always within limits: a time-out without progress, a size cap, the
 // expected status, and no redirect followed. Every wait is the program's one
 // non-freezing wait, so the window repaints and its timers run meanwhile.
-#include "common/HttpExchange.h"
-#include "platform/Errors.h"
+#include "common/net/HttpExchange.h"
+#include "platform/core/Errors.h"
 
 #include <QByteArray>
 #include <QUrl>

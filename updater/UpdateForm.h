@@ -4,9 +4,9 @@
 // release's signature, and only when the signature holds installs the files
 // (or starts a full installer). When it closes it starts the game again, or
 // Callomir or Nerovast in its place.
-#include "common/HostSettings.h"
-#include "platform/Clock.h"
-#include "updater/ReleaseSignature.h"
+#include "common/files/HostSettings.h"
+#include "platform/core/Clock.h"
+#include "updater/release/ReleaseSignature.h"
 
 #include <QWidget>
 #include <cstdint>

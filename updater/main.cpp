@@ -1,10 +1,10 @@
-#include "common/Folders.h"
+#include "common/files/Folders.h"
 #include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Guard.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/Guard.h"
 #include "platform/QtDialogs.h"
 #include "platform/RealServices.h"
-#include "platform/Shell.h"
+#include "platform/core/Shell.h"
 #include "updater/UpdateForm.h"
 
 #include <QApplication>

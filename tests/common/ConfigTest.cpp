@@ -1,4 +1,4 @@
-#include "common/Config.h"
+#include "common/game/Config.h"
 #include "tolvex/Tolvex.h"
 #include "tests/support/TestFiles.h"
 

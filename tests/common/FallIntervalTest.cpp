@@ -1,4 +1,4 @@
-#include "common/FallInterval.h"
+#include "common/game/FallInterval.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "common/Folders.h"
-#include "platform/Errors.h"
+#include "common/files/Folders.h"
+#include "platform/core/Errors.h"
 #include "tests/support/TestFiles.h"
 
 #include <QCoreApplication>

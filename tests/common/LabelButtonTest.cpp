@@ -1,4 +1,4 @@
-#include "common/LabelButton.h"
+#include "common/look/LabelButton.h"
 #include "tests/support/Support.h"
 
 #include <QApplication>

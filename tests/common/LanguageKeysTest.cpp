@@ -1,5 +1,5 @@
 // Every language key the code asks for must be in both shipped language files.
-#include "platform/Text1252.h"
+#include "platform/core/Text1252.h"
 #include "tolvex/Tolvex.h"
 #include "tests/support/TestFiles.h"
 

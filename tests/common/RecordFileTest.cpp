@@ -1,5 +1,5 @@
-#include "common/RecordFile.h"
-#include "platform/Errors.h"
+#include "common/files/RecordFile.h"
+#include "platform/core/Errors.h"
 #include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>

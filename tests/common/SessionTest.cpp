@@ -1,4 +1,4 @@
-#include "common/Session.h"
+#include "common/game/Session.h"
 #include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "common/RecordFile.h"
-#include "common/SettingsFile.h"
-#include "platform/Errors.h"
+#include "common/files/RecordFile.h"
+#include "common/files/SettingsFile.h"
+#include "platform/core/Errors.h"
 #include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>

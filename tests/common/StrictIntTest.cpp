@@ -1,5 +1,5 @@
-#include "common/StrictInt.h"
-#include "platform/Errors.h"
+#include "common/files/StrictInt.h"
+#include "platform/core/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "lan/LanLobby.h"
 #include "core/SinglePlayerView.h"
 #include "platform/Application.h"
-#include "platform/Text1252.h"
+#include "platform/core/Text1252.h"
 #include "quilmar/Quilmar.h"
 
 #include <QComboBox>

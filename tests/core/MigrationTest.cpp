@@ -1,9 +1,9 @@
 #include "core/Migration.h"
 
-#include "common/InstallRecovery.h"
-#include "common/ProgramNames.h"
-#include "common/SettingsFile.h"
-#include "platform/Errors.h"
+#include "common/install/InstallRecovery.h"
+#include "common/names/ProgramNames.h"
+#include "common/files/SettingsFile.h"
+#include "platform/core/Errors.h"
 #include "tests/highscore/HighscoreFixtures.h"
 #include "tests/support/Support.h"
 

@@ -1,7 +1,7 @@
 #include "core/Music.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 #include "platform/DeferredAudio.h"
-#include "platform/Guard.h"
+#include "platform/core/Guard.h"
 #include "tests/support/Support.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // row-clear sounds to the sounds, OK and Cancel with the file's bytes, the
 // music, and the failures to read and to write.
 #include "WindowsFixture.h"
-#include "platform/Text1252.h"
+#include "platform/core/Text1252.h"
 
 #include <QCheckBox>
 #include <QEnterEvent>

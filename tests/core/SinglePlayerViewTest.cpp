@@ -1,7 +1,7 @@
 #include "core/SinglePlayerView.h"
-#include "common/LabelButton.h"
+#include "common/look/LabelButton.h"
 #include "platform/Keys.h"
-#include "tests/core/EngineFixture.h"
+#include "tests/core/engine/EngineFixture.h"
 #include "tests/support/Support.h"
 
 #include <QLabel>

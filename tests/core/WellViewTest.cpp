@@ -1,8 +1,8 @@
 // The one view of every well: images named by the cells' numbers at their
 // places, reused while their cell stays, and the end fill above them.
-#include "core/SinglePlayerGame.h"
-#include "core/WellView.h"
-#include "lan/MatchWell.h"
+#include "core/engine/SinglePlayerGame.h"
+#include "core/wellview/WellView.h"
+#include "lan/match/MatchWell.h"
 #include "tests/support/Support.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 // A single-player game through the program's real windows: Start in the
 // menu, keys on the main window, the end in the high-score window, and the
 // entry in the table file.
-#include "core/RandomSource.h"
+#include "core/engine/RandomSource.h"
 #include "highscore/HighscoreFile.h"
 #include "highscore/HighscoreForm.h"
 #include "tests/core/WindowsFixture.h"

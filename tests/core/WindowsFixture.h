@@ -2,8 +2,8 @@
 // The program's windows built as at start, over a program folder of the
 // test's own (the shipped language files, a Brimfall.ini) and a fresh user
 // data folder.
-#include "common/LabelButton.h"
-#include "common/Session.h"
+#include "common/look/LabelButton.h"
+#include "common/game/Session.h"
 #include "core/MainForm.h"
 #include "core/Program.h"
 #include "core/SettingsForm.h"

@@ -1,7 +1,7 @@
 #include "highscore/HighscoreFile.h"
 
-#include "common/Session.h"
-#include "platform/Errors.h"
+#include "common/game/Session.h"
+#include "platform/core/Errors.h"
 #include "tests/highscore/HighscoreFixtures.h"
 #include "tests/support/Support.h"
 

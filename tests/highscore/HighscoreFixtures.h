@@ -1,7 +1,7 @@
 #pragma once
 // Building high-score files for tests, under any key.
-#include "common/Config.h"
-#include "common/RecordFile.h"
+#include "common/game/Config.h"
+#include "common/files/RecordFile.h"
 #include "highscore/HighscoreFile.h"
 #include "tests/support/TestFiles.h"
 #include "tolvex/Tolvex.h"

@@ -1,9 +1,9 @@
 #include "highscore/HighscoreForm.h"
 
-#include "common/LabelButton.h"
-#include "common/Session.h"
-#include "common/SettingsFile.h"
-#include "platform/Text1252.h"
+#include "common/look/LabelButton.h"
+#include "common/game/Session.h"
+#include "common/files/SettingsFile.h"
+#include "platform/core/Text1252.h"
 #include "tests/highscore/HighscoreFixtures.h"
 #include "tests/support/Support.h"
 

@@ -3,10 +3,10 @@
 // offer, failed connects, and servers that misbehave.
 #include "highscore/HighscoreForm.h"
 
-#include "common/Session.h"
-#include "common/SettingsFile.h"
-#include "platform/AppLifetime.h"
-#include "platform/Text1252.h"
+#include "common/game/Session.h"
+#include "common/files/SettingsFile.h"
+#include "platform/core/AppLifetime.h"
+#include "platform/core/Text1252.h"
 #include "quilmar/Quilmar.h"
 #include "tests/highscore/HighscoreFixtures.h"
 #include "tests/support/DeadPorts.h"

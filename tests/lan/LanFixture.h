@@ -3,19 +3,19 @@
 // each with the lobby on a port of the test's own, and the helpers that walk
 // them through the lobby into a match. Fake peers stand in for the other
 // side where a test needs a peer that misbehaves.
-#include "common/LabelButton.h"
-#include "common/LineConnection.h"
-#include "common/Session.h"
+#include "common/look/LabelButton.h"
+#include "common/net/LineConnection.h"
+#include "common/game/Session.h"
 #include "core/MainForm.h"
-#include "core/RandomSource.h"
+#include "core/engine/RandomSource.h"
 #include "lan/LanLobby.h"
 #include "lan/NetworkGame.h"
 #include "quilmar/Quilmar.h"
 #include "tests/support/FakeGameServer.h"
 #include "tests/support/Support.h"
 #include "tests/support/TestFiles.h"
-#include "platform/AppLifetime.h"
-#include "platform/Errors.h"
+#include "platform/core/AppLifetime.h"
+#include "platform/core/Errors.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // The opponent of a match window, played by hand through the real sockets.
-#include "common/LineConnection.h"
-#include "platform/Errors.h"
+#include "common/net/LineConnection.h"
+#include "platform/core/Errors.h"
 #include "tests/support/FakeGameServer.h"
 #include "tests/support/Support.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The cells of a match well and of an opponent's-well window as sets of
 // (column, row), so that two wells can be compared whatever their order.
-#include "lan/MatchWell.h"
+#include "lan/match/MatchWell.h"
 #include "lan/OpponentsField.h"
 
 #include <set>

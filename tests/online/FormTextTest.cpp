@@ -1,6 +1,6 @@
 // The texts that go into form bodies and queries: the percent-encoding,
 // the memo's lines and the mail's message text.
-#include "online/FormText.h"
+#include "online/lines/FormText.h"
 #include "online/RegistrationCheck.h"
 #include "tests/online/WebFixture.h"
 

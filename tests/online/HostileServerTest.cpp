@@ -2,7 +2,7 @@
 // shows at most one box per cause (an unscripted box fails the test), and
 // the online window always reaches an end or stays in its lobby.
 #include "OnlineFixture.h"
-#include "platform/AppLifetime.h"
+#include "platform/core/AppLifetime.h"
 
 namespace online_test {
 namespace {

@@ -1,10 +1,10 @@
 // The mail window: the empty memo, the four fields as the web host reads
 // them, the failures that keep the text, and the close box during a post.
-#include "common/LabelButton.h"
-#include "common/Session.h"
+#include "common/look/LabelButton.h"
+#include "common/game/Session.h"
 #include "online/Mail.h"
 #include "online/PostForm.h"
-#include "platform/Text1252.h"
+#include "platform/core/Text1252.h"
 #include "tests/online/WebFixture.h"
 
 #include <QLabel>

@@ -3,9 +3,9 @@
 // the opponent's lines by hand: the lobby, a search, "START", "READY".
 #include "OnlineFixture.h"
 #include "lan/MatchControls.h"
-#include "online/OnlineMatch.h"
-#include "platform/AppLifetime.h"
-#include "platform/VirtualKeys.h"
+#include "online/session/OnlineMatch.h"
+#include "platform/core/AppLifetime.h"
+#include "platform/core/VirtualKeys.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // The who's-online window, the news window with its fade, and the links of
 // the news boxes.
-#include "common/Config.h"
+#include "common/game/Config.h"
 #include "online/NewsBox.h"
 #include "online/NewsForm.h"
 #include "online/WhosOnlineForm.h"
-#include "platform/Text1252.h"
+#include "platform/core/Text1252.h"
 #include "tests/support/Support.h"
 #include "tests/support/TestFiles.h"
 

@@ -6,7 +6,7 @@
 #include "lan/LanLobby.h"
 #include "online/NewsForm.h"
 #include "online/OnlineForm.h"
-#include "online/OnlineLinks.h"
+#include "online/session/OnlineLinks.h"
 #include "online/WhosOnlineForm.h"
 #include "quilmar/Quilmar.h"
 #include "tests/support/DeadPorts.h"

@@ -2,9 +2,9 @@
 // of the connection with its text, colour, size and wait, on the virtual
 // clock against the scripted server on loopback.
 #include "OnlineFixture.h"
-#include "online/OnlineLinks.h"
-#include "platform/AppLifetime.h"
-#include "platform/Registry.h"
+#include "online/session/OnlineLinks.h"
+#include "platform/core/AppLifetime.h"
+#include "platform/core/Registry.h"
 #include "tests/support/DeadPorts.h"
 
 namespace online_test {

@@ -2,17 +2,17 @@
 // The online window against the scripted game server on loopback, over a
 // program folder of the test's own (the shipped language files and a
 // Brimfall.ini that points at the server) and a fresh user data folder.
-#include "common/Config.h"
-#include "common/LabelButton.h"
-#include "common/MainWindowLink.h"
-#include "common/Session.h"
+#include "common/game/Config.h"
+#include "common/look/LabelButton.h"
+#include "common/link/MainWindowLink.h"
+#include "common/game/Session.h"
 #include "online/LevelLabel.h"
 #include "online/NewsBox.h"
 #include "online/OnlineForm.h"
-#include "online/OnlineMatch.h"
+#include "online/session/OnlineMatch.h"
 #include "online/OnlineMatchView.h"
 #include "online/WhosOnlineForm.h"
-#include "platform/Text1252.h"
+#include "platform/core/Text1252.h"
 #include "quilmar/Quilmar.h"
 #include "tests/support/ScriptedGameServer.h"
 #include "tests/support/Support.h"

@@ -1,7 +1,7 @@
 // The log-in panel (keys, OK, the server's answers) and the lobby (news,
 // counts, search, Cancel, Who?, hover colours) against the scripted server.
 #include "OnlineFixture.h"
-#include "platform/Registry.h"
+#include "platform/core/Registry.h"
 #include "tolvex/Tolvex.h"
 
 #include <QEnterEvent>

@@ -1,7 +1,7 @@
 // The poll of the online window (one line per tick, the cut at "|"),
 // "REPEAT" both ways, and what the registration and mail windows ask of it.
 #include "OnlineFixture.h"
-#include "online/OnlineLinks.h"
+#include "online/session/OnlineLinks.h"
 #include "tolvex/Tolvex.h"
 
 namespace online_test {

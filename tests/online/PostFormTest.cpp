@@ -1,8 +1,8 @@
 // The form post: what reaches the web host, the failures (each one box),
 // the cap on the reply, and the program going on while it waits.
 #include "online/PostForm.h"
-#include "platform/AppLifetime.h"
-#include "platform/Clock.h"
+#include "platform/core/AppLifetime.h"
+#include "platform/core/Clock.h"
 #include "tests/online/WebFixture.h"
 
 #include <QNetworkAccessManager>

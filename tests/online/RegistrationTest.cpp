@@ -1,12 +1,12 @@
 // The registration window: the checks, the e-mail request, the line handed
 // to the online window, the server's answers, the keys, and the ways out of
 // a wait.
-#include "common/LabelButton.h"
-#include "common/LineConnection.h"
-#include "common/Session.h"
+#include "common/look/LabelButton.h"
+#include "common/net/LineConnection.h"
+#include "common/game/Session.h"
 #include "online/PostForm.h"
 #include "online/Registration.h"
-#include "platform/Text1252.h"
+#include "platform/core/Text1252.h"
 #include "tests/online/WebFixture.h"
 #include "tests/support/FakeGameServer.h"
 #include "tolvex/Tolvex.h"

@@ -1,8 +1,8 @@
 #include "tests/online/WebFixture.h"
 
-#include "common/Config.h"
-#include "common/Session.h"
-#include "platform/Errors.h"
+#include "common/game/Config.h"
+#include "common/game/Session.h"
+#include "platform/core/Errors.h"
 #include "tests/support/TestFiles.h"
 
 #include <QTcpServer>

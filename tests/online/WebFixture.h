@@ -2,7 +2,7 @@
 // What the tests of the registration and mail windows share: the shipped
 // language texts, a fake web host on loopback named in Brimfall.ini, and a
 // stand-in for the online window.
-#include "online/OnlineLinks.h"
+#include "online/session/OnlineLinks.h"
 #include "tests/support/FakeHttpServer.h"
 #include "tests/support/Support.h"
 

@@ -2,10 +2,10 @@
 // byte: the request line, the headers in their order and the body. Only
 // the port of the Host line and the languages that the network layer
 // takes from the system's locale are put aside.
-#include "common/LabelButton.h"
+#include "common/look/LabelButton.h"
 #include "online/Mail.h"
 #include "online/Registration.h"
-#include "platform/Text1252.h"
+#include "platform/core/Text1252.h"
 #include "tests/online/WebFixture.h"
 
 #include <QLineEdit>

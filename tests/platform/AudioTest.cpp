@@ -1,4 +1,4 @@
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 #include "platform/SdlAudio.h"
 #include "platform/SilentMusicPlayer.h"
 #include "platform/TrackLength.h"

@@ -1,8 +1,8 @@
 #include "platform/Application.h"
-#include "platform/Clock.h"
-#include "platform/Errors.h"
-#include "platform/Guard.h"
-#include "platform/RealClock.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Guard.h"
+#include "platform/core/RealClock.h"
 #include "tests/support/Support.h"
 
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 #include "platform/DeferredAudio.h"
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 #include "tests/support/Support.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "platform/Clock.h"
-#include "platform/Errors.h"
-#include "platform/Guard.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Guard.h"
 #include "tests/support/Support.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 // The real boxes, briefly: what they show of a text.
 #include "platform/QtDialogs.h"
-#include "platform/Text1252.h"
+#include "platform/core/Text1252.h"
 
 #include <QApplication>
 #include <QInputDialog>

@@ -1,4 +1,4 @@
-#include "platform/Registry.h"
+#include "platform/core/Registry.h"
 #include "tests/support/Support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The rules of the screen-mode switch over a screen's layout as RandR
 // describes it: which output is switched, which modes it offers, the
 // screen after the switch, and the lines to the restore helper.
-#include "platform/ScreenLayout.h"
+#include "platform/screen/ScreenLayout.h"
 
 #include <gtest/gtest.h>
 

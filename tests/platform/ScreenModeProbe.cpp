@@ -9,9 +9,9 @@
 // "paused" and goes on after a line on standard input. Ends normally when
 // its standard input closes.
 #include "core/MainForm.h"
-#include "platform/Dialogs.h"
+#include "platform/core/Dialogs.h"
 #include "platform/DisplayModes.h"
-#include "platform/SingleInstance.h"
+#include "platform/core/SingleInstance.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "platform/SingleInstance.h"
+#include "platform/core/SingleInstance.h"
 #include "tests/support/Support.h"
 
 #include <QFile>

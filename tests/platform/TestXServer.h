@@ -2,7 +2,7 @@
 // An X server of the test's own (Xvfb on a free display) and the test's own
 // connection to it, which stays open: the modes the test adds through RandR
 // live as long as it does.
-#include "platform/RandrScreen.h"
+#include "platform/screen/RandrScreen.h"
 
 #include <QProcess>
 #include <QSize>

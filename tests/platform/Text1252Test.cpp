@@ -1,4 +1,4 @@
-#include "platform/Text1252.h"
+#include "platform/core/Text1252.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "tests/support/CoreSupport.h"
-#include "platform/AppLifetime.h"
+#include "platform/core/AppLifetime.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // and recording fakes, installed in place of the real services and made
 // fresh for each test case, and a private folder. A box that was scripted
 // but never came fails the test.
-#include "platform/Registry.h"
+#include "platform/core/Registry.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/VirtualClock.h"

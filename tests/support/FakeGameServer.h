@@ -3,7 +3,7 @@
 // host or a hostile peer): it listens on a port the system chooses, greets
 // when told to, answers from a script, and records every line it receives.
 // Clients are numbered from 0 in the order they were accepted.
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 #include <QByteArray>
 #include <QObject>

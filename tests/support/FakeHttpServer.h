@@ -3,7 +3,7 @@
 // answers from routes or a handler, with a status, a body, a delay on the
 // program's clock, a close instead of an answer, a close in the middle of
 // the body, or a body too large to hold (made as it is sent).
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,5 +1,5 @@
 #include "tests/support/Fakes.h"
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 
 namespace support {
 

@@ -1,8 +1,8 @@
 #pragma once
-// Recording stand-ins for the shell, the audio and the screen modes.
-#include "platform/Audio.h"
-#include "platform/DisplayModes.h"
-#include "platform/Shell.h"
+// Recording stand-ins for the shell and the audio (the screen modes' is a
+// window test's, in Support.h).
+#include "platform/core/Audio.h"
+#include "platform/core/Shell.h"
 
 #include <memory>
 #include <set>
@@ -89,51 +89,6 @@ public:
         log = std::make_shared<AudioLog>();
         lastPlayer = nullptr;
     }
-};
-
-class FakeDisplayModes : public platform::DisplayModes {
-public:
-    struct Entry {
-        platform::DisplayMode mode;
-        platform::ModeTestResult result;
-    };
-    bool mode(int index, platform::DisplayMode& out) override
-    {
-        if (index < 0 || size_t(index) >= modes.size())
-            return false;
-        out = modes[size_t(index)].mode;
-        return true;
-    }
-    platform::ModeTestResult test(const platform::DisplayMode& m) override
-    {
-        tested.push_back(m);
-        for (const auto& e : modes)
-            if (same(e.mode, m))
-                return e.result;
-        return platform::ModeTestResult::BadMode;
-    }
-    void apply(const platform::DisplayMode& m) override { applied.push_back(m); }
-    int screenHeight() override { return height; }
-    int colorDepth() override { return depth; }
-    void reset()
-    {
-        modes.clear();
-        tested.clear();
-        applied.clear();
-        height = 1080;
-        depth = 32;
-    }
-    static bool same(const platform::DisplayMode& a, const platform::DisplayMode& b)
-    {
-        return a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel &&
-               a.frequency == b.frequency;
-    }
-
-    std::vector<Entry> modes;
-    std::vector<platform::DisplayMode> tested;
-    std::vector<platform::DisplayMode> applied;
-    int height = 1080;
-    int depth = 32;
 };
 
 } // namespace support

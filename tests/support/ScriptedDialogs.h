@@ -2,7 +2,7 @@
 // Boxes answered from a script. Every box is recorded; a box that the test
 // did not script fails the test. A hook can run while a box is "open", the
 // way timers and sockets run behind a real modal box.
-#include "platform/Dialogs.h"
+#include "platform/core/Dialogs.h"
 
 #include <deque>
 #include <functional>

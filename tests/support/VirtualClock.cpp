@@ -1,5 +1,5 @@
 #include "tests/support/VirtualClock.h"
-#include "platform/AppLifetime.h"
+#include "platform/core/AppLifetime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // falls due, in order, and a handler that waits in Delay is entered again by
 // the timers that fall due during its wait. Real socket events and posted
 // Qt events are handled between the steps.
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 #include <cstdint>
 #include <functional>

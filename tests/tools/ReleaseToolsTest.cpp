@@ -3,7 +3,7 @@
 // release that was signed.
 #include "tests/support/CoreSupport.h"
 #include "tests/support/TestFiles.h"
-#include "updater/ReleaseSignature.h"
+#include "updater/release/ReleaseSignature.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>

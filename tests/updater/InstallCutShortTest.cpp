@@ -3,9 +3,9 @@
 // into all old or all new, with nothing of the installation's own left; a
 // recovery cut short in its turn is settled by the next one; an installation
 // that runs is never touched. Updater says at its start what it settled.
-#include "platform/AppLifetime.h"
+#include "platform/core/AppLifetime.h"
 #include "tests/updater/UpdaterFixture.h"
-#include "updater/UpdateInstaller.h"
+#include "updater/installer/UpdateInstaller.h"
 
 #include <algorithm>
 #include <csignal>

@@ -7,7 +7,7 @@
 //
 // Step 0 runs the whole installation. Exit code 0: installed; 1: refused,
 // with the reason on the standard error.
-#include "updater/UpdateInstaller.h"
+#include "updater/installer/UpdateInstaller.h"
 
 #include <csignal>
 #include <cstdio>

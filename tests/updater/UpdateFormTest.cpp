@@ -1,9 +1,9 @@
 // The update window against the fake servers: its start, the exchange with
 // the game server, the changelog, what it starts when it closes, and the
 // update cases that matter (each in a program folder of its own).
-#include "common/LineConnection.h"
-#include "platform/AppLifetime.h"
-#include "platform/Errors.h"
+#include "common/net/LineConnection.h"
+#include "platform/core/AppLifetime.h"
+#include "platform/core/Errors.h"
 #include "tests/support/DeadPorts.h"
 #include "tests/updater/UpdaterFixture.h"
 

@@ -1,7 +1,7 @@
 // The installation puts all files in place or none: a failure at any step,
 // the renames included, leaves the program folder as it was.
 #include "tests/updater/UpdaterFixture.h"
-#include "updater/UpdateInstaller.h"
+#include "updater/installer/UpdateInstaller.h"
 
 #include <fstream>
 #include <set>

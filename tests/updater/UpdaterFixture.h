@@ -7,9 +7,9 @@
 #include "tests/support/Support.h"
 #include "tests/support/TestFiles.h"
 #include "updater/HttpDownload.h"
-#include "updater/ReleaseSignature.h"
+#include "updater/release/ReleaseSignature.h"
 #include "updater/UpdateForm.h"
-#include "updater/UpdateList.h"
+#include "updater/release/UpdateList.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -5,7 +5,7 @@
 // The secret key goes to a new file that only its owner may read (mode 600;
 // an existing file is never overwritten). The public key, 64 hexadecimal
 // digits, goes to PUBLIC_KEY_FILE and to the standard output.
-#include "updater/ReleaseSignature.h"
+#include "updater/release/ReleaseSignature.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -6,9 +6,9 @@
 // "/Brimfall/Updates/"; each NAME is listed exactly as the server will list
 // it ("Sounds/Big!Bang.wav"), in the server's order. The signature goes to
 // RELEASE_FOLDER/release-VERSION.sig, which the server serves beside them.
-#include "common/StrictInt.h"
-#include "updater/ReleaseSignature.h"
-#include "updater/UpdateList.h"
+#include "common/files/StrictInt.h"
+#include "updater/release/ReleaseSignature.h"
+#include "updater/release/UpdateList.h"
 
 #include <cstdio>
 #include <fstream>

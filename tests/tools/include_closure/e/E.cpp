@@ -1,0 +1,2 @@
+#include "h/H.h"
+int e() { return kH; }

@@ -1,0 +1,2 @@
+#include "loose/Loose.h"
+int f() { return kLoose; }
