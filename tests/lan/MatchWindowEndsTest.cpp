@@ -7,6 +7,7 @@
 // and where the player lands.
 #include "tests/lan/LanFixture.h"
 #include "tests/lan/MatchPeer.h"
+#include "tests/support/EndChecks.h"
 
 #include <QLabel>
 #include <algorithm>
@@ -284,18 +285,7 @@ TEST_P(MatchEnds, DoWhatTheirRowSaysAndLandWhereItSays)
     EXPECT_FALSE(atText.timer3);
     EXPECT_FALSE(atText.timer4);
     EXPECT_FALSE(atText.clientTimer) << "nothing more is read";
-    EXPECT_EQ(atText.panels, c.panels);
-    EXPECT_EQ(atText.cells > 0, c.cellsStay);
-    if (!c.cellsStay) {
-        EXPECT_FALSE(atText.piece);
-    }
-    EXPECT_EQ(atText.loose, ownLoss(c) ? 200 : 0) << "the lose fill covers the well";
-    if (c.buttons >= 0) {
-        EXPECT_EQ(atText.buttons, c.buttons == 1);
-    }
-    if (c.gegnerHeight >= 0) {
-        EXPECT_EQ(atText.gegnerHeight, c.gegnerHeight);
-    }
+    support::expectTheWellAsTheEndLeavesIt(atText, c, ownLoss(c));
     if (ownLoss(c)) {
         EXPECT_TRUE(looseHeardAtFill) << "\"LOOSE\" goes out before the well fills";
     }

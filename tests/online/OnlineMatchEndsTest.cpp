@@ -6,6 +6,7 @@
 // lobby or the main window comes); and where the player lands. Then the
 // countdown's label: over the well at 50 points, then back in its place.
 #include "MatchFixture.h"
+#include "tests/support/EndChecks.h"
 
 #include <QLabel>
 #include <limits>
@@ -247,18 +248,7 @@ TEST_P(OnlineEnds, DoWhatTheirRowSaysAndLandWhereItSays)
     EXPECT_EQ(l.clientTimer, c.pollAndWatchdog);
     EXPECT_EQ(l.timer3, c.pollAndWatchdog);
     EXPECT_EQ(l.connected, c.lands != Lands::MainWindow);
-    EXPECT_EQ(l.panels, c.panels);
-    EXPECT_EQ(l.cells > 0, c.cellsStay);
-    if (!c.cellsStay) {
-        EXPECT_FALSE(l.piece);
-    }
-    EXPECT_EQ(l.loose, ownLoss(c) ? 200 : 0) << "the lose fill covers the well";
-    if (c.buttons >= 0) {
-        EXPECT_EQ(l.buttons, c.buttons == 1);
-    }
-    if (c.gegnerHeight >= 0) {
-        EXPECT_EQ(l.gegnerHeight, c.gegnerHeight);
-    }
+    support::expectTheWellAsTheEndLeavesIt(l, c, ownLoss(c));
     EXPECT_FALSE(l.lobbyShown);
     EXPECT_FALSE(l.cancelShown);
     EXPECT_EQ(l.mirrorOpen, c.mirror);

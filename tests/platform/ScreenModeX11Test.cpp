@@ -146,6 +146,18 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed (tools/install-deps.sh installs it)";
     }
     TestXServer x;
+
+    // A 1024 x 768 screen in an 800 x 560 mode, which the probe switches
+    // up; helper is then the restore helper it started.
+    void startSwitched(Probe& probe, pid_t& helper)
+    {
+        ASSERT_TRUE(x.start(1024, 768)) << x.error().toStdString();
+        ASSERT_TRUE(x.setMode(x.addMode(800, 560)));
+        probe.start(x.display());
+        ASSERT_EQ(probe.until("running").at(1), "applied 1");
+        helper = probe.helper();
+        ASSERT_NE(helper, 0);
+    }
 };
 
 TEST_F(RealXScreen, TheSwitchLastsUntilTheProgramEndsHoweverItEnds)
@@ -189,13 +201,9 @@ TEST_F(RealXScreen, TheSwitchLastsUntilTheProgramEndsHoweverItEnds)
 
 TEST_F(RealXScreen, TheHelperLeavesTheSessionIgnoresEndingSignalsAndHoldsOnlyItsOwnPipeEnds)
 {
-    ASSERT_TRUE(x.start(1024, 768)) << x.error().toStdString();
-    ASSERT_TRUE(x.setMode(x.addMode(800, 560)));
     Probe probe;
-    probe.start(x.display());
-    ASSERT_EQ(probe.until("running").at(1), "applied 1");
-    const pid_t helper = probe.helper();
-    ASSERT_NE(helper, 0);
+    pid_t helper = 0;
+    ASSERT_NO_FATAL_FAILURE(startSwitched(probe, helper));
     EXPECT_EQ(::getsid(helper), helper);
     EXPECT_NE(::getpgid(helper), ::getpgid(probe.pid()));
 
@@ -257,13 +265,9 @@ TEST_F(RealXScreen, AModeTheUserChoseMeanwhileStays)
 
 TEST_F(RealXScreen, TheHelperEndsWithoutARestoreWhenTheServerGoes)
 {
-    ASSERT_TRUE(x.start(1024, 768)) << x.error().toStdString();
-    ASSERT_TRUE(x.setMode(x.addMode(800, 560)));
     Probe probe;
-    probe.start(x.display());
-    ASSERT_EQ(probe.until("running").at(1), "applied 1");
-    const pid_t helper = probe.helper();
-    ASSERT_NE(helper, 0);
+    pid_t helper = 0;
+    ASSERT_NO_FATAL_FAILURE(startSwitched(probe, helper));
     x.stop();
     EXPECT_TRUE(eventually([&] { return ended(helper); }));
     probe.endNormally();
