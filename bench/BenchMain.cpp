@@ -4,6 +4,7 @@
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/NetModule.h"
 #include "tests/support/Support.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     platform::setClock(&support::clock());
     platform::setAudio(&support::audio());
     platform::setDialogs(&support::dialogs());
+    net::UseModuleFolder(BRIMFALL_DIST_DIR "/");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

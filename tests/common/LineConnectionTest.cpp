@@ -2,6 +2,7 @@
 // the close after the last lines, connect failures, and the wait that keeps
 // the program running.
 #include "common/LineConnection.h"
+#include "platform/QtNetBackend.h"
 #include "platform/AppLifetime.h"
 #include "platform/Errors.h"
 #include "tests/support/CoreSupport.h"
