@@ -260,6 +260,7 @@ TEST_F(HostileLobby, ConnectionsThatComeAndGoAreFreed)
 {
     TMainForm& host = makeForm();
     hostGame(host);
+    // Sockets of earlier tests may go meanwhile; none of these may stay.
     const size_t socketsBefore = net::Network().LiveSockets();
     for (int i = 0; i < 500; ++i) {
         RawPeer peer;
@@ -272,7 +273,8 @@ TEST_F(HostileLobby, ConnectionsThatComeAndGoAreFreed)
         support::clock().pumpUntil([&] { return host.Lobby().LiveConnections() == 0; }, 20);
     }
     ASSERT_TRUE(waitFor([&] { return host.Lobby().LiveConnections() == 0; }, 1000));
-    EXPECT_TRUE(waitFor([&] { return net::Network().LiveSockets() == socketsBefore; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return net::Network().LiveSockets() <= socketsBefore; }, 1000))
+        << net::Network().LiveSockets() << " sockets, " << socketsBefore << " before";
     EXPECT_TRUE(support::dialogs().errors().empty());
     EXPECT_TRUE(host.Lobby().Listening());
 }
