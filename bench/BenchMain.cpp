@@ -4,6 +4,7 @@
 #include "platform/core/Audio.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Dialogs.h"
+#include "platform/core/NetModule.h"
 #include "tests/support/Support.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     platform::setClock(&support::clock());
     platform::setAudio(&support::audio());
     platform::setDialogs(&support::dialogs());
+    net::UseModuleFolder(BRIMFALL_DIST_DIR "/");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

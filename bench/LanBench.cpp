@@ -15,6 +15,7 @@
 #include "lan/match/MatchServer.h"
 #include "lan/NetworkGame.h"
 #include "platform/core/Errors.h"
+#include "platform/core/NetModule.h"
 #include "platform/core/RealClock.h"
 #include "tests/support/Support.h"
 
@@ -328,7 +329,7 @@ void BM_LobbyConnectCloseCycles(benchmark::State& state)
             cycle();
         support::clock().waitUntil([] { return false; }, 100);
         growth = residentMiB() - before;
-        sockets = double(lobby.findChildren<QTcpSocket*>().size());
+        sockets = double(net::Network().LiveSockets());
         connections = double(lobby.LiveConnections());
     }
     state.counters["cycles"] = Cycles;

@@ -4,14 +4,13 @@
 // grows above its size before the download (target: under 50 MB), how often
 // the progress bar repaints, and the longest time the event loop went
 // without a turn (a 5 ms timer is its pulse).
+#include "platform/core/NetModule.h"
 #include "platform/core/RealClock.h"
 #include "tests/support/FakeHttpServer.h"
 #include "tests/support/Support.h"
 #include "updater/HttpDownload.h"
 
 #include <QEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -50,8 +49,7 @@ void BM_Download100MB(benchmark::State& state)
     const std::string path = dir.path().toStdString() + "/big.dat";
     support::FakeHttpServer server;
     server.routes["/Brimfall/Updates/big.dat"].generatedSize = kSize;
-    QNetworkAccessManager network;
-    network.setProxy(QNetworkProxy::NoProxy);
+    std::unique_ptr<net::HttpClient> network = net::Network().CreateHttpClient(true);
     const QUrl address = HttpAddress({"127.0.0.1", server.port()}, "/Brimfall/Updates/big.dat");
 
     QProgressBar bar;
@@ -62,7 +60,7 @@ void BM_Download100MB(benchmark::State& state)
 
     double seconds = 0, growth = 0, longestGapMs = 0;
     for (auto _ : state) {
-        HttpDownload download(network);
+        HttpDownload download(*network);
         // The bar follows the bytes received, as in the update window (whose
         // timer ticks every 500 ms; 100 ms here, so a short download shows it).
         platform::Timer progress(100);

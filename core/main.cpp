@@ -1,6 +1,7 @@
 #include "common/game/Session.h"
 #include "core/Program.h"
 #include "platform/Application.h"
+#include "platform/core/NetModule.h"
 #include "platform/RealServices.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ int main(int, char**)
     std::unique_ptr<GameWindows> windows = StartProgram(instance);
     if (!windows)
         return 0;
+    // The network module opens when the network is first used, not now.
+    net::UseModuleFolder(session().ProgramFolder);
     // The sound system opens once the window is on its way to the screen,
     // beside the message loop; the music that the start asked for plays
     // from then on.

@@ -11,13 +11,12 @@
 #include "platform/core/Dialogs.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Guard.h"
+#include "platform/core/NetModule.h"
 #include "platform/core/Text1252.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -67,7 +66,7 @@ public:
     ResetWitness& operator=(const ResetWitness&) = delete;
     ~ResetWitness() { release(); }
 
-    void watch(qintptr descriptor)
+    void watch(intptr_t descriptor)
     {
         release();
         if (descriptor >= 0)
@@ -97,16 +96,11 @@ private:
 // One lobby connection: its socket, what arrived on it, the waits that
 // complete its text, and whether it got its verdict.
 struct LanLobby::Connection {
-    Connection(QTcpSocket* s, handshake::TextBuffer t, bool isGuest)
-        : socket(s), text(std::move(t)), guest(isGuest)
+    Connection(net::SocketPtr s, handshake::TextBuffer t, bool isGuest)
+        : socket(std::move(s)), text(std::move(t)), guest(isGuest)
     {
     }
-    ~Connection()
-    {
-        close();
-        if (socket)
-            socket->deleteLater();
-    }
+    ~Connection() { close(); }
     // Nothing more is read, sent or waited for.
     void close()
     {
@@ -114,12 +108,9 @@ struct LanLobby::Connection {
         wait.setEnabled(false);
         silence.setEnabled(false);
         witness.release();
-        if (!socket)
-            return;
-        socket->disconnect();
-        socket->abort();
+        socket.reset();
     }
-    QPointer<QTcpSocket> socket;
+    net::SocketPtr socket;
     std::string peerAddress; // kept: a closed socket forgets it
     handshake::TextBuffer text;
     const bool guest;
@@ -187,7 +178,7 @@ TNetworkGame* LanLobby::NetworkGame() const
 
 bool LanLobby::Listening() const
 {
-    return server_ && server_->isListening();
+    return server_ && server_->Listening();
 }
 
 size_t LanLobby::LiveConnections() const
@@ -216,11 +207,7 @@ void LanLobby::closeServer()
     for (const auto& c : hostConnections_)
         c->close();
     scheduleSweep();
-    if (server_) {
-        server_->close();
-        server_->deleteLater();
-        server_ = nullptr;
-    }
+    server_.reset();
 }
 
 void LanLobby::closeClient()
@@ -305,10 +292,10 @@ void LanLobby::Button7Click()
     Button11->setShown(false);
     Label8->show();
     Label9->show();
-    server_ = new QTcpServer(this);
-    connect(server_, &QTcpServer::newConnection, this, [this] { platform::guarded([this] { acceptConnections(); }); });
+    server_ = net::Network().CreateServer();
+    server_->OnPending = [this] { platform::guarded([this] { acceptConnections(); }); };
     // An inactive listener stays, with the waiting labels.
-    if (!server_->listen(Endpoint.ListenAddress(), Endpoint.Port))
+    if (!server_->Listen(Endpoint.LoopbackOnly, Endpoint.Port))
         errorBox(LangText("EPortUse"));
 }
 
@@ -331,39 +318,39 @@ void LanLobby::Button11Click()
     }
     closeClient();
     searchedHost_ = platform::from1252QString(Edit1->text());
-    auto* socket = new QTcpSocket(this);
-    client_ = std::make_unique<Connection>(socket, handshake::TextBuffer(handshake::GreetingNumberAt, true), true);
+    client_ = std::make_unique<Connection>(net::Network().CreateSocket(),
+                                           handshake::TextBuffer(handshake::GreetingNumberAt, true), true);
     Connection* c = client_.get();
+    net::StreamSocket& socket = *c->socket;
     c->wait.OnTimer = [this, c] { handle(*c, [this, c] { waitOver(*c); }); };
-    connect(socket, &QTcpSocket::connected, this, [c] { c->witness.watch(c->socket->socketDescriptor()); });
-    connect(socket, &QTcpSocket::readyRead, this, [this, c] { handle(*c, [this, c] { arrived(*c); }); });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, c](QAbstractSocket::SocketError error) {
-        handle(*c, [this, c, error] { clientError(*c, error); });
-    });
+    socket.OnConnected = [c] { c->witness.watch(c->socket->Descriptor()); };
+    socket.OnReadable = [this, c] { handle(*c, [this, c] { arrived(*c); }); };
+    socket.OnError = [this, c](net::SocketFault error) { handle(*c, [this, c, error] { clientError(*c, error); }); };
     // The match connects to the same text later.
-    socket->connectToHost(platform::toQString(searchedHost_), Endpoint.Port);
+    socket.ConnectTo(platform::toQString(searchedHost_), Endpoint.Port);
     Button11->setEnabled(false);
 }
 
 void LanLobby::acceptConnections()
 {
-    while (server_ && server_->hasPendingConnections()) {
-        QTcpSocket* socket = server_->nextPendingConnection();
-        auto connection =
-            std::make_unique<Connection>(socket, handshake::TextBuffer(handshake::AnswerNumberAt, false), false);
+    while (server_) {
+        net::SocketPtr accepted = server_->NextPending();
+        if (!accepted)
+            break;
+        net::StreamSocket& socket = *accepted;
+        auto connection = std::make_unique<Connection>(std::move(accepted),
+                                                       handshake::TextBuffer(handshake::AnswerNumberAt, false), false);
         Connection* c = connection.get();
-        c->peerAddress = PlainAddress(socket->peerAddress());
+        c->peerAddress = socket.PeerAddress();
         c->wait.OnTimer = [this, c] { handle(*c, [this, c] { waitOver(*c); }); };
         c->silence.OnTimer = [this, c] { handle(*c, [this, c] { release(*c); }); };
-        connect(socket, &QTcpSocket::readyRead, this, [this, c] { handle(*c, [this, c] { arrived(*c); }); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, c] { handle(*c, [this, c] { closedByPeer(*c); }); });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this, c](QAbstractSocket::SocketError error) {
-            handle(*c, [this, c, error] { hostSocketError(*c, error); });
-        });
+        socket.OnReadable = [this, c] { handle(*c, [this, c] { arrived(*c); }); };
+        socket.OnClosed = [this, c] { handle(*c, [this, c] { closedByPeer(*c); }); };
+        socket.OnError = [this, c](net::SocketFault error) { handle(*c, [this, c, error] { hostSocketError(*c, error); }); };
         hostConnections_.push_back(std::move(connection));
         c->silence.setEnabled(true);
         const std::string greeting = handshake::GreetingText(OwnVersion);
-        socket->write(greeting.data(), qint64(greeting.size()));
+        socket.Write(greeting.data(), int64_t(greeting.size()));
     }
 }
 
@@ -371,7 +358,7 @@ void LanLobby::arrived(Connection& c)
 {
     if (c.closed || !c.socket)
         return;
-    const QByteArray data = c.socket->readAll();
+    const QByteArray data = c.socket->ReadAll();
     if (c.silence.enabled()) {
         c.silence.setEnabled(false);
         c.silence.setEnabled(true);
@@ -430,15 +417,15 @@ void LanLobby::closedByPeer(Connection& c)
     release(c);
 }
 
-void LanLobby::hostSocketError(Connection& c, QAbstractSocket::SocketError error)
+void LanLobby::hostSocketError(Connection& c, net::SocketFault error)
 {
     // A guest that goes away is no error: its close follows.
-    if (c.closed || error == QAbstractSocket::RemoteHostClosedError)
+    if (c.closed || error == net::SocketFault::RemoteClosed)
         return;
     // Any other error shows once, and counts as that connection's verdict.
     if (!c.judged) {
         c.judged = true;
-        const std::string text = c.socket ? platform::from1252QString(c.socket->errorString()) : std::string();
+        const std::string text = c.socket ? platform::from1252QString(c.socket->ErrorText()) : std::string();
         boxFrom(c.peerAddress, [&] { platform::dialogs().errorBox(text); });
     }
     release(c);
@@ -507,10 +494,10 @@ void LanLobby::judgeAsGuest(Connection& c)
         return;
     }
     // The answer goes out before the host's number is read.
-    if (c.socket && c.socket->state() == QAbstractSocket::ConnectedState) {
+    if (c.socket && c.socket->Connected()) {
         const std::string answer = handshake::AnswerText(OwnVersion);
-        c.socket->write(answer.data(), qint64(answer.size()));
-        c.socket->flush();
+        c.socket->Write(answer.data(), int64_t(answer.size()));
+        c.socket->Flush();
     }
     switch (handshake::Compare(c.text.Text(), handshake::GreetingNumberAt,
                                handshake::GreetingNumberAt + handshake::NumberLength - 1, OwnVersion)) {
@@ -526,11 +513,11 @@ void LanLobby::judgeAsGuest(Connection& c)
     }
 }
 
-void LanLobby::clientError(Connection& c, QAbstractSocket::SocketError error)
+void LanLobby::clientError(Connection& c, net::SocketFault error)
 {
     if (c.closed)
         return;
-    const bool orderly = error == QAbstractSocket::RemoteHostClosedError && !c.witness.sawReset();
+    const bool orderly = error == net::SocketFault::RemoteClosed && !c.witness.sawReset();
     if (!c.judged && judgedAtTheClose(c.text))
         judge(c);
     if (c.closed)
@@ -546,9 +533,9 @@ void LanLobby::clientError(Connection& c, QAbstractSocket::SocketError error)
     if (!hadVerdict) {
         std::string text;
         switch (error) {
-        case QAbstractSocket::ConnectionRefusedError: text = LangText("ENoConnHost"); break; // 10061
-        case QAbstractSocket::SocketTimeoutError: text = LangText("ENoAnswerHost"); break;  // 10060
-        case QAbstractSocket::HostNotFoundError: text = LangText("EInvalidIP"); break;      // 11004
+        case net::SocketFault::Refused: text = LangText("ENoConnHost"); break;       // 10061
+        case net::SocketFault::TimedOut: text = LangText("ENoAnswerHost"); break;    // 10060
+        case net::SocketFault::HostNotFound: text = LangText("EInvalidIP"); break;   // 11004
         default: text = LangText("EUnknown"); break;                                        // a reset: 10054
         }
         errorBox(text);

@@ -7,8 +7,8 @@
 #include "lan/match/Handshake.h"
 #include "lan/match/MatchServer.h"
 #include "platform/core/Clock.h"
+#include "platform/netapi/NetSockets.h"
 
-#include <QAbstractSocket>
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
@@ -22,8 +22,6 @@ class LabelButton;
 class MainWindowLink;
 class QLabel;
 class QLineEdit;
-class QTcpServer;
-class QTcpSocket;
 class QWidget;
 class TNetworkGame;
 
@@ -83,11 +81,11 @@ private:
     void progress(Connection& c);
     void waitOver(Connection& c);
     void closedByPeer(Connection& c);
-    void hostSocketError(Connection& c, QAbstractSocket::SocketError error);
+    void hostSocketError(Connection& c, net::SocketFault error);
     void judge(Connection& c);
     void judgeAsHost(Connection& c);
     void judgeAsGuest(Connection& c);
-    void clientError(Connection& c, QAbstractSocket::SocketError error);
+    void clientError(Connection& c, net::SocketFault error);
     // Shows a box for a text from that peer address, unless a box for an
     // earlier one from it is still open.
     void boxFrom(const std::string& address, const std::function<void()>& show);
@@ -97,7 +95,7 @@ private:
     QWidget& groupBox_;
     MainWindowLink& main_;
     std::vector<QWidget*> menuGroups_;
-    QTcpServer* server_ = nullptr; // MultiplayerServer
+    net::ServerPtr server_; // MultiplayerServer
     std::vector<std::unique_ptr<Connection>> hostConnections_;
     std::unique_ptr<Connection> client_; // MultiplayerClient
     // Closed guest connections until no handler of theirs runs.

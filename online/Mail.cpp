@@ -90,7 +90,7 @@ void TMail::Button1Click()
     };
     QPointer<TMail> self(this);
     const uint64_t token = closes_.current();
-    const PostResult sent = PostForm(HttpComponent(this, IdHTTP1), WebHostUrl("/mail.php"), fields);
+    const PostResult sent = PostForm(HttpComponent(IdHTTP1), WebHostUrl("/mail.php"), fields);
     if (!self || platform::applicationTerminated())
         return;
     if (!closes_.still(token)) {

@@ -4,6 +4,7 @@
 // whole run; the online window shows it and is disabled meanwhile.
 #include "online/session/OnlineLinks.h"
 #include "platform/core/Guard.h"
+#include "platform/netapi/NetSockets.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -11,7 +12,6 @@
 
 class LabelButton;
 class QLabel;
-class QNetworkAccessManager;
 class QPlainTextEdit;
 
 class TMail : public QWidget, public MailLink {
@@ -38,7 +38,7 @@ public:
     LabelButton* Button1;
     LabelButton* Button2;
     // Made at the first post, so that the program's start does not wait for it.
-    QNetworkAccessManager* IdHTTP1 = nullptr;
+    std::unique_ptr<net::HttpClient> IdHTTP1;
 
 protected:
     void showEvent(QShowEvent* event) override;

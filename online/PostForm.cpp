@@ -4,8 +4,8 @@
 #include "common/net/HttpExchange.h"
 #include "platform/core/AppLifetime.h"
 #include "platform/core/Dialogs.h"
+#include "platform/core/NetModule.h"
 
-#include <QNetworkAccessManager>
 #include <QUrl>
 
 namespace {
@@ -30,7 +30,7 @@ std::string failureText(const HttpExchange::Outcome& o)
 
 } // namespace
 
-PostResult PostForm(QNetworkAccessManager* http, const std::string& url, const FormFields& fields)
+PostResult PostForm(net::HttpClient* http, const std::string& url, const FormFields& fields)
 {
     if (!http)
         return {};
@@ -64,13 +64,11 @@ PostResult PostForm(QNetworkAccessManager* http, const std::string& url, const F
     return result;
 }
 
-QNetworkAccessManager* HttpComponent(QObject* owner, QNetworkAccessManager*& component)
+net::HttpClient* HttpComponent(std::unique_ptr<net::HttpClient>& component)
 {
-    if (!component) {
-        component = new QNetworkAccessManager(owner);
-        component->setObjectName("IdHTTP1");
-    }
-    return component;
+    if (!component)
+        component = net::Network().CreateHttpClient(false);
+    return component.get();
 }
 
 std::string WebHostUrl(const std::string& pathAndQuery)

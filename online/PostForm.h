@@ -2,13 +2,13 @@
 // Posts a form to the web host and waits for the answer in the program's
 // one non-freezing wait: timers, clicks and sockets go on meanwhile, so the
 // caller checks after it that its window and its generation are still there.
+#include "platform/netapi/NetSockets.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
-
-class QNetworkAccessManager;
-class QObject;
 
 // Each text "name=value" with the value already percent-encoded
 // (FormText.h); the body is each of them followed by "&".
@@ -34,11 +34,11 @@ constexpr size_t kMaxReplyBytes = 8192;
 // time-out) is shown as "Error raised: " and its message in a plain box, and
 // the result is not ok. Without an HTTP component nothing happens. When the
 // program ends during the wait, nothing is shown.
-PostResult PostForm(QNetworkAccessManager* http, const std::string& url, const FormFields& fields);
+PostResult PostForm(net::HttpClient* http, const std::string& url, const FormFields& fields);
 
 // A window's HTTP component, made by its first post (so that the
 // program's start does not wait for it) and owned by the window.
-QNetworkAccessManager* HttpComponent(QObject* owner, QNetworkAccessManager*& component);
+net::HttpClient* HttpComponent(std::unique_ptr<net::HttpClient>& component);
 
 // The plain-HTTP address of pathAndQuery on the web host (WebHost of
 // Brimfall.ini, which may carry ":port").

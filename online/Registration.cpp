@@ -155,7 +155,7 @@ void TRegistration::Button1Click()
     QPointer<TRegistration> self(this);
     const uint64_t token = closes_.current();
     // The address as typed, capitals included; the line carries it in lower case.
-    const PostResult hash = PostForm(HttpComponent(this, IdHTTP1), WebHostUrl("/email_hash.php?mail=" + FormValue(mail)), {});
+    const PostResult hash = PostForm(HttpComponent(IdHTTP1), WebHostUrl("/email_hash.php?mail=" + FormValue(mail)), {});
     if (!self || platform::applicationTerminated() || !closes_.still(token))
         return; // closed meanwhile: an earlier line's answer completed the registration
     OnlineWindowLink* online = currentOnlineWindow();

@@ -6,13 +6,13 @@
 #include "online/session/OnlineLinks.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Guard.h"
+#include "platform/netapi/NetSockets.h"
 
 #include <QWidget>
 
 class LabelButton;
 class QLabel;
 class QLineEdit;
-class QNetworkAccessManager;
 
 class TRegistration : public QWidget, public RegistrationLink {
 public:
@@ -60,7 +60,7 @@ public:
     LabelButton* Button1;
     LabelButton* Button2;
     // Made at the first post, so that the program's start does not wait for it.
-    QNetworkAccessManager* IdHTTP1 = nullptr;
+    std::unique_ptr<net::HttpClient> IdHTTP1;
     // Runs out when the answer to the last registration line does not come.
     platform::Timer AnswerTimer{AnswerTimeoutMs};
 

@@ -2,6 +2,7 @@
 #include "platform/core/Errors.h"
 #include "platform/Resources.h"
 #include "platform/SilentMusicPlayer.h"
+#include "platform/core/ProgramModule.h"
 #include "platform/soundmodule/SoundModule.h"
 #include "platform/core/Text1252.h"
 
@@ -130,27 +131,6 @@ private:
     QObject receiver_;
 };
 
-// The module by its full path, or nothing: never by a bare name, which the
-// loader would also look for outside the program folder.
-void* openModule(const std::string& folder, const BrimfallSoundModuleTable*& table)
-{
-    table = nullptr;
-    if (folder.empty() || folder.front() != '/')
-        return nullptr;
-    const std::string path = folder + BRIMFALL_SOUND_MODULE_FILE;
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return nullptr;
-    auto entry = reinterpret_cast<BrimfallSoundModuleEntry>(dlsym(library, BRIMFALL_SOUND_MODULE_ENTRY));
-    const BrimfallSoundModuleTable* found = entry ? entry() : nullptr;
-    if (!found || found->version != BRIMFALL_SOUND_MODULE_VERSION) {
-        dlclose(library);
-        return nullptr;
-    }
-    table = found;
-    return library;
-}
-
 } // namespace
 
 SdlAudio::SdlAudio(const std::string& moduleFolder, const SoundDeviceTraces& traces)
@@ -158,7 +138,8 @@ SdlAudio::SdlAudio(const std::string& moduleFolder, const SoundDeviceTraces& tra
     if (!MayHaveSoundDevice(traces))
         return;
     const BrimfallSoundModuleTable* table = nullptr;
-    library_ = openModule(moduleFolder, table);
+    library_ = OpenProgramModule(moduleFolder, BRIMFALL_SOUND_MODULE_FILE, BRIMFALL_SOUND_MODULE_ENTRY,
+                                 BRIMFALL_SOUND_MODULE_VERSION, table);
     if (!library_)
         return;
     const char* driver = table->openDevice();

@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <string>
 
-class QNetworkAccessManager;
-
 // A fetch that did not bring the whole body; the message says why.
 class DownloadError : public platform::Error {
 public:
@@ -27,7 +25,7 @@ public:
         bool anySuccess = false;  // any 2xx status will do; otherwise only 200
     };
 
-    explicit HttpDownload(QNetworkAccessManager& network) : exchange_(network) {}
+    explicit HttpDownload(net::HttpClient& network) : exchange_(network) {}
 
     // Creates or replaces the file at path and writes the body into it as it
     // arrives. Raises DownloadError; the file is closed either way.

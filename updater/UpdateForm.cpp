@@ -22,8 +22,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMovie>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
+#include "platform/core/NetModule.h"
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -319,13 +318,11 @@ void TUpdateForm::FetchChangelog()
     Memo1->setPlainText(platform::toQString(text).replace("\r\n", "\n"));
 }
 
-QNetworkAccessManager& TUpdateForm::network()
+net::HttpClient& TUpdateForm::network()
 {
-    if (!network_) {
-        network_ = std::make_unique<QNetworkAccessManager>();
-        // The hosts of Brimfall.ini are reached directly.
-        network_->setProxy(QNetworkProxy::NoProxy);
-    }
+    // The hosts of Brimfall.ini are reached directly.
+    if (!network_)
+        network_ = net::Network().CreateHttpClient(true);
     return *network_;
 }
 

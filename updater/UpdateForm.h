@@ -16,9 +16,11 @@
 
 class HttpDownload;
 class LineConnection;
+namespace net {
+class HttpClient;
+}
 class QLabel;
 class QMovie;
-class QNetworkAccessManager;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -102,11 +104,11 @@ private:
     void startInstaller();
     void copyFiles(const std::vector<InstallItem>& items);
     void setClientHeight(int height);
-    QNetworkAccessManager& network();
+    net::HttpClient& network();
 
     const release::PublicKey publicKey_;
     UpdaterHosts hosts_;
-    std::unique_ptr<QNetworkAccessManager> network_;
+    std::unique_ptr<net::HttpClient> network_;
     std::unique_ptr<HttpDownload> download_;
     QMovie* loading_ = nullptr;
     bool greeted_ = false;    // the first greeting was handled; later ones are not

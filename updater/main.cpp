@@ -2,6 +2,8 @@
 #include "platform/Application.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/Guard.h"
+#include "platform/core/NetModule.h"
+#include "platform/netqt/QtNetBackend.h"
 #include "platform/QtDialogs.h"
 #include "platform/RealServices.h"
 #include "platform/core/Shell.h"
@@ -26,6 +28,8 @@ int main(int, char**)
     platform::setRealShell(&platform::realShell());
     platform::setApplicationTitle("Brimfall Updater");
     platform::loadFonts();
+    // Updater may replace the network module: it has the network linked in.
+    net::UseBackend(net::QtNetwork());
 
     // The key the release signatures are checked against is built in.
     static const std::optional<release::PublicKey> key = release::ParsePublicKey(BRIMFALL_UPDATE_PUBLIC_KEY);

@@ -4,9 +4,6 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Text1252.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <algorithm>
 #include <limits>
@@ -18,30 +15,6 @@ constexpr qint64 kReadBuffer = 256 << 10;
 
 // Besides letters, digits and "-._~", what a path carries as it is.
 constexpr const char* kKeptInPath = "!$&'()*+,;=:@/";
-
-constexpr const char* kAccept = "text/html, */*";
-constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
-
-// The headers, in the order each kind of request has always sent them. The
-// body is asked for as the server holds it: no decompression that could
-// blow a small transfer up, and the announced length counts the bytes we get.
-QNetworkRequest requestFor(const QUrl& address, bool post)
-{
-    QNetworkRequest request(address);
-    if (post)
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
-    request.setRawHeader("Accept", kAccept);
-    if (post) {
-        request.setRawHeader("User-Agent", kUserAgent);
-        request.setRawHeader("Accept-Encoding", "identity");
-    } else {
-        request.setRawHeader("Accept-Encoding", "identity");
-        request.setRawHeader("User-Agent", kUserAgent);
-    }
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    return request;
-}
 
 // Shown as it came, but only what a status line holds.
 std::string printableReason(const QByteArray& reason)
@@ -88,27 +61,20 @@ HttpExchange::Outcome HttpExchange::run(bool post, const QUrl& address, const QB
 
     // The reply goes with the network component, which its owner may free
     // during the wait.
-    QPointer<QNetworkReply> reply =
-        post ? network_.post(requestFor(address, true), body) : network_.get(requestFor(address, false));
-    reply->setReadBufferSize(kReadBuffer);
+    net::HttpReply* reply = post ? network_.PostForm(address, body) : network_.Get(address);
+    QPointer<QObject> alive(reply->Lifetime());
+    reply->LimitReadBuffer(kReadBuffer);
     bool finished = false;
     bool headerSeen = false;
-    // Our connections end with this object; the reply's own wiring to the
-    // network layer stays, so that an abort reaches it.
-    QObject context;
     struct Done {
-        QPointer<QNetworkReply>& reply;
-        QObject* context;
+        net::HttpReply* reply;
+        QPointer<QObject>& alive;
         ~Done()
         {
-            if (!reply)
-                return;
-            QObject::disconnect(reply, nullptr, context, nullptr);
-            if (reply->isRunning() && reply->error() == QNetworkReply::NoError)
-                reply->abort();
-            reply->deleteLater();
+            if (alive)
+                reply->Release();
         }
-    } done{reply, &context};
+    } done{reply, alive};
 
     auto fail = [&](Failure why) {
         if (outcome.failure == Failure::None)
@@ -116,29 +82,25 @@ HttpExchange::Outcome HttpExchange::run(bool post, const QUrl& address, const QB
     };
     auto stopped = [&] { return outcome.failure != Failure::None || outcome.cutOff; };
     auto checkHeader = [&] {
-        if (headerSeen || !reply)
-            return;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
+        if (headerSeen || !alive || !reply->HasStatus())
             return;
         headerSeen = true;
-        outcome.status = status.toInt();
-        outcome.reason = printableReason(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+        outcome.status = reply->Status();
+        outcome.reason = printableReason(reply->Reason());
         if (!limits.acceptStatus || !limits.acceptStatus(outcome.status)) {
             fail(Failure::Refused);
             return;
         }
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid()) {
-            announced_ = length.toLongLong();
+        if (const std::optional<int64_t> length = reply->Announced()) {
+            announced_ = *length;
             if (!limits.cutAtCap && (announced_ < 0 || announced_ > limits.maxBytes))
                 fail(Failure::AnnouncedTooLarge);
         }
     };
     auto take = [&] {
         checkHeader();
-        while (!stopped() && reply && reply->bytesAvailable() > 0) {
-            QByteArray piece = reply->read(kReadBuffer);
+        while (!stopped() && alive && reply->Available() > 0) {
+            QByteArray piece = reply->Read(kReadBuffer);
             if (received_ + piece.size() > limits.maxBytes) {
                 if (!limits.cutAtCap) {
                     fail(Failure::TooLarge);
@@ -155,9 +117,9 @@ HttpExchange::Outcome HttpExchange::run(bool post, const QUrl& address, const QB
             }
         }
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &context, checkHeader);
-    QObject::connect(reply, &QNetworkReply::readyRead, &context, take);
-    QObject::connect(reply, &QNetworkReply::finished, &context, [&] { finished = true; });
+    reply->OnHeader = checkHeader;
+    reply->OnReadable = take;
+    reply->OnFinished = [&] { finished = true; };
 
     const uint32_t started = platform::TickCount();
     while (!finished && !stopped()) {
@@ -172,8 +134,8 @@ HttpExchange::Outcome HttpExchange::run(bool post, const QUrl& address, const QB
         }
         const int64_t before = received_;
         const bool moved =
-            platform::WaitUntil([&] { return !reply || finished || stopped() || received_ != before; }, wait);
-        if (!reply || platform::applicationTerminated())
+            platform::WaitUntil([&] { return !alive || finished || stopped() || received_ != before; }, wait);
+        if (!alive || platform::applicationTerminated())
             fail(Failure::Abandoned);
         else if (!moved && limits.stallMs && wait == limits.stallMs)
             fail(Failure::Stalled);
@@ -182,12 +144,12 @@ HttpExchange::Outcome HttpExchange::run(bool post, const QUrl& address, const QB
         take(); // what came with the end
     outcome.received = received_;
     outcome.announced = announced_;
-    if (!reply) {
+    if (!alive) {
         fail(Failure::Abandoned);
         return outcome;
     }
-    if (reply->error() != QNetworkReply::NoError && !outcome.cutOff)
-        outcome.networkError = platform::from1252QString(reply->errorString());
+    if (reply->Failed() && !outcome.cutOff)
+        outcome.networkError = platform::from1252QString(reply->ErrorText());
     if (outcome.failure != Failure::None || outcome.cutOff)
         return outcome;
     if (headerSeen && announced_ >= 0 && received_ != announced_)

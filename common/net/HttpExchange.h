@@ -7,15 +7,13 @@
 // meanwhile), so the caller checks after it that its window is still there.
 // Each caller turns a failure into its own text.
 #include "common/files/HostSettings.h"
+#include "platform/netapi/NetSockets.h"
 
 #include <QByteArray>
 #include <QUrl>
 #include <cstdint>
 #include <functional>
 #include <string>
-
-class QNetworkAccessManager;
-class QNetworkRequest;
 
 // "http://" host:port, then the path's bytes (each byte that a path cannot
 // carry as it is percent-encoded; "/", "!" and the like stay), then "?" and
@@ -69,7 +67,7 @@ public:
     // when it went well.
     using Store = std::function<std::string(const QByteArray& piece)>;
 
-    explicit HttpExchange(QNetworkAccessManager& network) : network_(network) {}
+    explicit HttpExchange(net::HttpClient& network) : network_(network) {}
 
     Outcome Get(const QUrl& address, const Limits& limits, const Store& store);
     // The body as "application/x-www-form-urlencoded".
@@ -83,7 +81,7 @@ public:
 private:
     Outcome run(bool post, const QUrl& address, const QByteArray& body, const Limits& limits, const Store& store);
 
-    QNetworkAccessManager& network_;
+    net::HttpClient& network_;
     int64_t received_ = 0;
     int64_t announced_ = -1;
 };

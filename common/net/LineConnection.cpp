@@ -4,120 +4,82 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Text1252.h"
 
-#include <QHostAddress>
-#include <QTcpSocket>
-#include <QTimer>
+#include "platform/core/NetModule.h"
+
+#include <QPointer>
 
 namespace {
 
 // The Windows Sockets code and text of a socket error, as the players of
 // the old clients saw them.
-std::pair<int, std::string> socketErrorOf(QAbstractSocket::SocketError error)
+std::pair<int, std::string> socketErrorOf(net::SocketFault fault)
 {
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError: return {10061, "Connection refused."};
-    case QAbstractSocket::HostNotFoundError: return {11001, "Host not found."};
-    case QAbstractSocket::SocketTimeoutError: return {10060, "Connection timed out."};
-    case QAbstractSocket::NetworkError: return {10051, "Network is unreachable."};
-    case QAbstractSocket::SocketAccessError: return {10013, "Permission denied."};
-    case QAbstractSocket::SocketResourceError: return {10055, "No buffer space available."};
-    case QAbstractSocket::RemoteHostClosedError: return {10054, "Connection reset by peer."};
+    switch (fault) {
+    case net::SocketFault::Refused: return {10061, "Connection refused."};
+    case net::SocketFault::HostNotFound: return {11001, "Host not found."};
+    case net::SocketFault::TimedOut: return {10060, "Connection timed out."};
+    case net::SocketFault::Network: return {10051, "Network is unreachable."};
+    case net::SocketFault::Access: return {10013, "Permission denied."};
+    case net::SocketFault::Resource: return {10055, "No buffer space available."};
+    case net::SocketFault::RemoteClosed: return {10054, "Connection reset by peer."};
     default: return {10053, "Software caused connection abort."};
     }
 }
 
-// A socket we are done with finishes sending what was written, then goes.
-void closeGracefully(QTcpSocket* socket)
-{
-    if (!socket)
-        return;
-    socket->disconnect();
-    socket->setParent(nullptr);
-    if (socket->state() != QAbstractSocket::ConnectedState) {
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
-    socket->flush();
-    QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-    socket->disconnectFromHost();
-    // A peer that never takes the rest does not keep the socket for ever.
-    QTimer::singleShot(5000, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
-}
-
-void dropAtOnce(QTcpSocket* socket)
-{
-    if (!socket)
-        return;
-    socket->disconnect();
-    socket->abort();
-    socket->deleteLater();
-}
-
 } // namespace
-
-std::string PlainAddress(const QHostAddress& address)
-{
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return (isV4 ? QHostAddress(v4) : address).toString().toStdString();
-}
 
 LineConnection::LineConnection() = default;
 
-LineConnection::LineConnection(QTcpSocket* accepted)
+LineConnection::LineConnection(net::SocketPtr accepted)
 {
-    attach(accepted);
-    connected_ = accepted->state() == QAbstractSocket::ConnectedState;
+    attach(std::move(accepted));
+    connected_ = socket_->Connected();
     pull();
 }
 
 LineConnection::~LineConnection()
 {
-    closeGracefully(socket_);
+    net::Finish(std::move(socket_));
 }
 
-void LineConnection::attach(QTcpSocket* socket)
+void LineConnection::attach(net::SocketPtr socket)
 {
-    socket_ = socket;
-    socket->setParent(this);
-    // Qt stops taking data from the system past this; the rest waits there.
-    socket->setReadBufferSize(qint64(MaxPending));
-    connect(socket, &QTcpSocket::readyRead, this, [this] {
+    socket_ = std::move(socket);
+    // The network layer stops taking data from the system past this; the
+    // rest waits there.
+    socket_->LimitReadBuffer(int64_t(MaxPending));
+    socket_->OnReadable = [this] {
         pull();
         if (OnReadable)
             OnReadable();
-    });
-    connect(socket, &QTcpSocket::disconnected, this, [this] {
+    };
+    socket_->OnClosed = [this] {
         pull();
         peerClosed_ = true;
         if (OnReadable)
             OnReadable();
-    });
-    connect(socket, &QTcpSocket::errorOccurred, this, &LineConnection::socketError);
-    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
-        if (socket_ && size_t(socket_->bytesToWrite()) > MaxPending)
+    };
+    socket_->OnError = [this](net::SocketFault fault) { socketError(fault); };
+    socket_->OnWritten = [this] {
+        if (socket_ && size_t(socket_->Unsent()) > MaxPending)
             lose("The peer does not take what is sent.");
-    });
+    };
 }
 
-void LineConnection::socketError(QAbstractSocket::SocketError error)
+void LineConnection::socketError(net::SocketFault fault)
 {
     if (connecting_) {
         connectFailed_ = true;
-        connectError_ = error;
+        connectError_ = fault;
         return;
     }
     if (!connected_)
         return;
     pull();
-    if (error == QAbstractSocket::RemoteHostClosedError) {
+    if (fault == net::SocketFault::RemoteClosed) {
         peerClosed_ = true;
     } else {
-        auto [code, text] = socketErrorOf(error);
+        auto [code, text] = socketErrorOf(fault);
         lostCode_ = code;
         lose(text);
     }
@@ -127,41 +89,33 @@ void LineConnection::socketError(QAbstractSocket::SocketError error)
 
 void LineConnection::Connect(uint32_t timeoutMs)
 {
-    closeGracefully(socket_);
-    socket_ = nullptr;
+    net::Finish(std::move(socket_));
     clearInput();
     connected_ = peerClosed_ = reported_ = connectFailed_ = false;
     lost_.clear();
     lostCode_ = 0;
 
-    auto* socket = new QTcpSocket;
-    attach(socket);
+    attach(net::Network().CreateSocket());
     connecting_ = true;
     QPointer<LineConnection> alive(this);
-    socket->connectToHost(platform::toQString(Host), Port);
-    platform::WaitUntil(
-        [&] {
-            return !alive || !socket_ || connectFailed_ || socket_->state() == QAbstractSocket::ConnectedState;
-        },
-        timeoutMs);
+    socket_->ConnectTo(platform::toQString(Host), Port);
+    platform::WaitUntil([&] { return !alive || !socket_ || connectFailed_ || socket_->Connected(); }, timeoutMs);
     if (!alive)
         throw platform::ConnectFailed("The connection was closed while it was being made.");
     connecting_ = false;
-    if (socket_ && !connectFailed_ && socket_->state() == QAbstractSocket::ConnectedState) {
+    if (socket_ && !connectFailed_ && socket_->Connected()) {
         connected_ = true;
         return;
     }
-    QString errorText = socket_ ? socket_->errorString() : QString();
-    QPointer<QTcpSocket> old = socket_;
-    socket_ = nullptr;
-    dropAtOnce(old);
+    QString errorText = socket_ ? socket_->ErrorText() : QString();
+    socket_.reset();
     if (connectFailed_) {
         switch (connectError_) {
-        case QAbstractSocket::ConnectionRefusedError:
-        case QAbstractSocket::HostNotFoundError:
-        case QAbstractSocket::NetworkError:
-        case QAbstractSocket::SocketAccessError:
-        case QAbstractSocket::SocketResourceError: {
+        case net::SocketFault::Refused:
+        case net::SocketFault::HostNotFound:
+        case net::SocketFault::Network:
+        case net::SocketFault::Access:
+        case net::SocketFault::Resource: {
             auto [code, text] = socketErrorOf(connectError_);
             throw platform::SocketError(code, text);
         }
@@ -182,14 +136,12 @@ void LineConnection::Disconnect()
 {
     connected_ = false;
     connecting_ = false;
-    QPointer<QTcpSocket> old = socket_;
-    socket_ = nullptr;
-    closeGracefully(old);
+    net::Finish(std::move(socket_));
 }
 
 bool LineConnection::WriteLn(const std::string& text)
 {
-    if (!connected_ || !socket_ || !lost_.empty() || !socket_->isOpen())
+    if (!connected_ || !socket_ || !lost_.empty() || !socket_->Open())
         return false;
     std::string line;
     line.reserve(text.size() + 2);
@@ -197,9 +149,9 @@ bool LineConnection::WriteLn(const std::string& text)
         if (c != '\r' && c != '\n')
             line += c;
     line += "\r\n";
-    if (socket_->write(line.data(), qint64(line.size())) != qint64(line.size()))
+    if (socket_->Write(line.data(), int64_t(line.size())) != int64_t(line.size()))
         return false;
-    if (size_t(socket_->bytesToWrite()) > MaxPending) {
+    if (size_t(socket_->Unsent()) > MaxPending) {
         lose("The peer does not take what is sent.");
         return false;
     }
@@ -208,9 +160,9 @@ bool LineConnection::WriteLn(const std::string& text)
 
 bool LineConnection::pull()
 {
-    if (!socket_ || !socket_->isOpen() || !lost_.empty())
+    if (!socket_ || !socket_->Open() || !lost_.empty())
         return false;
-    const qint64 available = socket_->bytesAvailable();
+    const int64_t available = socket_->Available();
     if (available <= 0)
         return false;
     if (Pending() > MaxPending) {
@@ -220,9 +172,9 @@ bool LineConnection::pull()
     // A bounded piece at a time: a large arrival is taken in steps, each
     // short, as the lines are wanted.
     const size_t at = input_.size();
-    input_.resize(at + size_t(std::min<qint64>(available, qint64(PullPiece))));
-    const qint64 got = socket_->read(input_.data() + at, qint64(input_.size() - at));
-    input_.resize(at + size_t(std::max<qint64>(got, 0)));
+    input_.resize(at + size_t(std::min<int64_t>(available, int64_t(PullPiece))));
+    const int64_t got = socket_->Read(input_.data() + at, int64_t(input_.size() - at));
+    input_.resize(at + size_t(std::max<int64_t>(got, 0)));
     return got > 0;
 }
 
@@ -239,9 +191,7 @@ void LineConnection::lose(const std::string& why)
         return;
     lost_ = why;
     clearInput();
-    QPointer<QTcpSocket> old = socket_;
-    socket_ = nullptr;
-    dropAtOnce(old);
+    socket_.reset();
 }
 
 bool LineConnection::completeLine(std::string& line)
@@ -277,9 +227,7 @@ void LineConnection::reportLoss()
     reported_ = true;
     std::string why = lost_;
     int code = lostCode_;
-    QPointer<QTcpSocket> old = socket_;
-    socket_ = nullptr;
-    dropAtOnce(old);
+    socket_.reset();
     if (OnDisconnected) {
         auto notice = OnDisconnected; // may release the window that owns us
         notice();
@@ -314,7 +262,7 @@ std::string LineConnection::ReadLn(uint32_t timeoutMs)
         [&] {
             return !alive || !socket_ || !lost_.empty() || peerClosed_ ||
                    input_.find('\n', scanned_) != std::string::npos || input_.size() - head_ > MaxLine ||
-                   socket_->bytesAvailable() > 0;
+                   socket_->Available() > 0;
         },
         timeoutMs);
     if (!alive || !connected_)
@@ -326,13 +274,13 @@ std::string LineConnection::ReadLn(uint32_t timeoutMs)
 
 size_t LineConnection::Pending() const
 {
-    const qint64 waiting = socket_ ? socket_->bytesAvailable() : 0;
-    return input_.size() - head_ + size_t(std::max<qint64>(waiting, 0));
+    const int64_t waiting = socket_ ? socket_->Available() : 0;
+    return input_.size() - head_ + size_t(std::max<int64_t>(waiting, 0));
 }
 
 std::string LineConnection::PeerAddress() const
 {
     if (!socket_)
         return {};
-    return PlainAddress(socket_->peerAddress());
+    return socket_->PeerAddress();
 }

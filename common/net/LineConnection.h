@@ -8,19 +8,12 @@
 // either direction; more than that gives the link up. Lines that had fully
 // arrived before the peer closed are still read, in order, before the close
 // is reported.
-#include <QAbstractSocket>
+#include "platform/netapi/NetSockets.h"
+
 #include <QObject>
-#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <string>
-
-class QHostAddress;
-class QTcpSocket;
-
-// An address as plain text: IPv4 also when it came mapped into IPv6
-// ("::ffff:10.0.0.2" is "10.0.0.2").
-std::string PlainAddress(const QHostAddress& address);
 
 class LineConnection : public QObject {
 public:
@@ -30,8 +23,8 @@ public:
     static constexpr size_t PullPiece = size_t(64) << 10;
 
     LineConnection();
-    // Takes over a connection that a server accepted (this object owns it).
-    explicit LineConnection(QTcpSocket* accepted);
+    // Takes over a connection that a server accepted.
+    explicit LineConnection(net::SocketPtr accepted);
     ~LineConnection() override;
     LineConnection(const LineConnection&) = delete;
     LineConnection& operator=(const LineConnection&) = delete;
@@ -83,8 +76,8 @@ public:
     size_t Pending() const;
 
 private:
-    void attach(QTcpSocket* socket);
-    void socketError(QAbstractSocket::SocketError error);
+    void attach(net::SocketPtr socket);
+    void socketError(net::SocketFault fault);
     // Takes a piece of what has arrived; false when nothing was there.
     bool pull();
     void lose(const std::string& why);
@@ -92,7 +85,7 @@ private:
     bool completeLine(std::string& line);
     void clearInput();
 
-    QPointer<QTcpSocket> socket_;
+    net::SocketPtr socket_;
     // What arrived; lines are taken from head_ on, and the taken front goes
     // in bulk, so taking lines costs time in proportion to their bytes.
     std::string input_;
@@ -101,7 +94,7 @@ private:
     bool connected_ = false;
     bool connecting_ = false;
     bool connectFailed_ = false;
-    QAbstractSocket::SocketError connectError_ = QAbstractSocket::UnknownSocketError;
+    net::SocketFault connectError_ = net::SocketFault::Other;
     bool peerClosed_ = false;
     std::string lost_;   // why the link was given up; empty while it is not
     int lostCode_ = 0;   // the socket error code when a socket error lost it

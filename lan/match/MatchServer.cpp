@@ -1,17 +1,16 @@
 #include "lan/match/MatchServer.h"
 #include "common/net/LineConnection.h"
 #include "platform/core/Errors.h"
+#include "platform/core/NetModule.h"
 #include "platform/core/Text1252.h"
 
 #include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <chrono>
 
 MatchServer::MatchServer(LanEndpoint endpoint, std::string opponentAddress)
-    : endpoint_(endpoint), opponentAddress_(std::move(opponentAddress)), server_(new QTcpServer(this))
+    : endpoint_(endpoint), opponentAddress_(std::move(opponentAddress)), server_(net::Network().CreateServer())
 {
-    connect(server_, &QTcpServer::newConnection, this, [this] { accept(); });
+    server_->OnPending = [this] { accept(); };
 }
 
 MatchServer::~MatchServer()
@@ -21,19 +20,19 @@ MatchServer::~MatchServer()
 
 void MatchServer::Listen()
 {
-    if (!server_->listen(endpoint_.ListenAddress(), endpoint_.Port))
-        throw platform::SocketError(10048, platform::from1252QString(server_->errorString()));
+    if (!server_->Listen(endpoint_.LoopbackOnly, endpoint_.Port))
+        throw platform::SocketError(10048, platform::from1252QString(server_->ErrorText()));
 }
 
 bool MatchServer::Active() const
 {
-    return server_->isListening();
+    return server_->Listening();
 }
 
 void MatchServer::accept()
 {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        auto link = std::make_unique<LineConnection>(socket);
+    while (net::SocketPtr socket = server_->NextPending()) {
+        auto link = std::make_unique<LineConnection>(std::move(socket));
         if (accepted_ || stopped_ || link->PeerAddress() != opponentAddress_) {
             // Nothing it sends reaches the match.
             link->WriteLn("I am already in game!");
@@ -117,7 +116,7 @@ void MatchServer::Stop()
     stopped_ = true;
     CloseOpponent();
     turnedAway_.clear();
-    server_->close();
+    server_->Close();
 }
 
 size_t MatchServer::Pending() const

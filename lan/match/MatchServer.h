@@ -6,7 +6,8 @@
 // link reach the match as events of their own, one at a time and in the
 // order they happened, and a handler that waits may see the next one
 // inside its wait.
-#include <QHostAddress>
+#include "platform/netapi/NetSockets.h"
+
 #include <QObject>
 #include <chrono>
 #include <cstdint>
@@ -16,7 +17,6 @@
 #include <vector>
 
 class LineConnection;
-class QTcpServer;
 
 // Where the lobby and the match listen and connect: TCP port 3311 on every
 // address. Tests give another port and keep to the loopback address.
@@ -24,7 +24,6 @@ struct LanEndpoint {
     static constexpr uint16_t GamePort = 3311;
     uint16_t Port = GamePort;
     bool LoopbackOnly = false;
-    QHostAddress ListenAddress() const { return LoopbackOnly ? QHostAddress::LocalHost : QHostAddress::Any; }
 };
 
 class MatchServer : public QObject {
@@ -64,7 +63,7 @@ private:
 
     LanEndpoint endpoint_;
     std::string opponentAddress_;
-    QTcpServer* server_;
+    net::ServerPtr server_;
     std::unique_ptr<LineConnection> opponent_;
     // Turned-away connections stay open, as a waiting peer expects; only the
     // latest few, so that they cannot pile up.

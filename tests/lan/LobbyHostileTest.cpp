@@ -3,6 +3,7 @@
 // come slowly, one peer address with many connections, and connections
 // that come and go. Every connection gets at most one verdict, every box
 // has its cause, and every connection is freed once it is done.
+#include "platform/core/NetModule.h"
 #include "tests/lan/LanFixture.h"
 
 namespace {
@@ -259,7 +260,8 @@ TEST_F(HostileLobby, ConnectionsThatComeAndGoAreFreed)
 {
     TMainForm& host = makeForm();
     hostGame(host);
-    const size_t socketsBefore = host.Lobby().findChildren<QTcpSocket*>().size();
+    // Sockets of earlier tests may go meanwhile; none of these may stay.
+    const size_t socketsBefore = net::Network().LiveSockets();
     for (int i = 0; i < 500; ++i) {
         RawPeer peer;
         ASSERT_TRUE(peer.connectLobby(endpoint.Port));
@@ -271,7 +273,8 @@ TEST_F(HostileLobby, ConnectionsThatComeAndGoAreFreed)
         support::clock().pumpUntil([&] { return host.Lobby().LiveConnections() == 0; }, 20);
     }
     ASSERT_TRUE(waitFor([&] { return host.Lobby().LiveConnections() == 0; }, 1000));
-    EXPECT_EQ(host.Lobby().findChildren<QTcpSocket*>().size(), socketsBefore);
+    EXPECT_TRUE(waitFor([&] { return net::Network().LiveSockets() <= socketsBefore; }, 1000))
+        << net::Network().LiveSockets() << " sockets, " << socketsBefore << " before";
     EXPECT_TRUE(support::dialogs().errors().empty());
     EXPECT_TRUE(host.Lobby().Listening());
 }

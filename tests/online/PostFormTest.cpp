@@ -5,7 +5,8 @@
 #include "platform/core/Clock.h"
 #include "tests/online/WebFixture.h"
 
-#include <QNetworkAccessManager>
+#include "platform/core/NetModule.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,13 +14,15 @@ namespace {
 using support::FakeHttpServer;
 
 struct PostFormTest : WebTest {
-    QNetworkAccessManager http;
+    // Made as the windows make theirs, through the network module.
+    std::unique_ptr<net::HttpClient> component;
+    net::HttpClient* http = HttpComponent(component);
 };
 
 TEST_F(PostFormTest, TheFormReachesTheWebHostWithItsHeaders)
 {
     web.routes["/form.php?x=1"].body = "the reply";
-    const PostResult result = PostForm(&http, WebHostUrl("/form.php?x=1"), {"a=1", "b=x%26y"});
+    const PostResult result = PostForm(http, WebHostUrl("/form.php?x=1"), {"a=1", "b=x%26y"});
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.body, "the reply");
     ASSERT_EQ(web.requests().size(), 1u);
@@ -37,7 +40,7 @@ TEST_F(PostFormTest, TheFormReachesTheWebHostWithItsHeaders)
 TEST_F(PostFormTest, AnEmptyFieldListPostsAnEmptyBody)
 {
     web.routes["/empty"].body = "";
-    const PostResult result = PostForm(&http, WebHostUrl("/empty"), {});
+    const PostResult result = PostForm(http, WebHostUrl("/empty"), {});
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.body, "");
     ASSERT_EQ(web.requests().size(), 1u);
@@ -91,7 +94,7 @@ TEST_F(PostFormTest, EachFailureShowsOneBoxAndGivesNoBody)
         web.routes["/post"] = c.reply;
         support::dialogs().answer(platform::BoxAnswer::Ok);
         const uint64_t start = support::clock().now();
-        const PostResult result = PostForm(&http, WebHostUrl("/post"), {"a=1"});
+        const PostResult result = PostForm(http, WebHostUrl("/post"), {"a=1"});
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.body, "");
         ASSERT_EQ(support::dialogs().boxes().size(), 1u);
@@ -115,7 +118,7 @@ TEST_F(PostFormTest, AHugeReplyIsCutOffAndNotHeldInMemory)
     // busy the machine is.
     huge.generatedSize = int64_t(1) << 30;
     web.routes["/huge"] = huge;
-    const PostResult result = PostForm(&http, WebHostUrl("/huge"), {});
+    const PostResult result = PostForm(http, WebHostUrl("/huge"), {});
     EXPECT_TRUE(result.ok);
     ASSERT_EQ(result.body.size(), kMaxReplyBytes);
     for (size_t i = 0; i < result.body.size(); i += 997)
@@ -142,12 +145,12 @@ TEST_F(PostFormTest, TimersAndSocketsGoOnWhileAPostWaits)
     platform::Timer nested(500);
     nested.OnTimer = [&] {
         nested.setEnabled(false);
-        QNetworkAccessManager innerHttp;
-        inner = PostForm(&innerHttp, "http://" + other.address() + "/inner", {}).body;
+        std::unique_ptr<net::HttpClient> innerHttp;
+        inner = PostForm(HttpComponent(innerHttp), "http://" + other.address() + "/inner", {}).body;
     };
     nested.setEnabled(true);
 
-    const PostResult result = PostForm(&http, WebHostUrl("/late"), {});
+    const PostResult result = PostForm(http, WebHostUrl("/late"), {});
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.body, "done");
     EXPECT_GE(ticks, 7);
@@ -162,7 +165,7 @@ TEST_F(PostFormTest, WhenTheProgramEndsDuringTheWaitNothingIsShown)
     platform::Timer end(1000);
     end.OnTimer = [] { platform::terminateApplication(); };
     end.setEnabled(true);
-    const PostResult result = PostForm(&http, WebHostUrl("/late"), {});
+    const PostResult result = PostForm(http, WebHostUrl("/late"), {});
     platform::resetTerminated();
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(support::dialogs().boxes().empty());

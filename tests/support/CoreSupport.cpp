@@ -1,5 +1,6 @@
 #include "tests/support/CoreSupport.h"
 #include "platform/core/AppLifetime.h"
+#include "platform/core/NetModule.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,9 @@ class FreshServices : public ::testing::EmptyTestEventListener {
         platform::setShell(&s.shell);
         platform::setRegistry(s.registry.get());
         platform::resetTerminated();
+        // The network module of this build, opened by its full path as the
+        // game opens it from its program folder.
+        net::UseModuleFolder(BRIMFALL_DIST_DIR "/");
     }
 
     void OnTestEnd(const ::testing::TestInfo&) override

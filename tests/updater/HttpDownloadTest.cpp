@@ -3,13 +3,12 @@
 // without progress; no redirect is followed; the listed path goes out as it
 // is, with nothing in it that changes what it asks for (but for its "."
 // segments, which the network layer drops).
+#include "platform/core/NetModule.h"
 #include "tests/support/CoreSupport.h"
 #include "tests/support/FakeHttpServer.h"
 #include "tests/support/TestFiles.h"
 #include "updater/HttpDownload.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,12 +17,10 @@ using Reply = support::FakeHttpServer::Reply;
 
 struct HttpDownloadTest : ::testing::Test {
     support::FakeHttpServer server;
-    QNetworkAccessManager network;
-    HttpDownload fetch{network};
+    std::unique_ptr<net::HttpClient> network = net::Network().CreateHttpClient(true);
+    HttpDownload fetch{*network};
     const std::string path = support::tempFolder() + "download";
     HostAndPort host{"127.0.0.1", server.port()};
-
-    HttpDownloadTest() { network.setProxy(QNetworkProxy::NoProxy); }
 };
 
 TEST_F(HttpDownloadTest, StreamsTheBodyIntoItsFile)

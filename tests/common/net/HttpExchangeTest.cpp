@@ -5,12 +5,11 @@
 #include "common/net/HttpExchange.h"
 #include "platform/core/AppLifetime.h"
 #include "platform/core/Clock.h"
+#include "platform/core/NetModule.h"
 #include "tests/support/CoreSupport.h"
 #include "tests/support/DeadPorts.h"
 #include "tests/support/FakeHttpServer.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -21,11 +20,9 @@ using Reply = support::FakeHttpServer::Reply;
 
 struct HttpExchangeTest : ::testing::Test {
     support::FakeHttpServer server;
-    std::unique_ptr<QNetworkAccessManager> network = std::make_unique<QNetworkAccessManager>();
+    std::unique_ptr<net::HttpClient> network = net::Network().CreateHttpClient(true);
     HostAndPort host{"127.0.0.1", server.port()};
     QByteArray body;
-
-    HttpExchangeTest() { network->setProxy(QNetworkProxy::NoProxy); }
 
     HttpExchange::Outcome get(const HttpExchange::Limits& limits, const HostAndPort& at)
     {

@@ -2,6 +2,7 @@
 // the close after the last lines, connect failures, and the wait that keeps
 // the program running.
 #include "common/net/LineConnection.h"
+#include "platform/netqt/QtNetBackend.h"
 #include "platform/core/AppLifetime.h"
 #include "platform/core/Errors.h"
 #include "tests/support/CoreSupport.h"
