@@ -212,14 +212,21 @@ TEST_F(LineConnectionTest, MuchThatArrivesAtOnceIsReadLineByLineInOrderAndTheClo
     server.close(0);
     ASSERT_TRUE(server.waitForClose(0));
     ASSERT_TRUE(support::clock().pumpUntil([&] { return link.Pending() == all.size(); }));
+    // Every line is read before the close, which the connection may see a
+    // turn of the event loop after the last byte.
     std::vector<std::string> got;
     std::string line;
-    try {
-        while (link.TakeLine(line))
-            got.push_back(line);
-        ADD_FAILURE() << "the close was not reported";
-    } catch (const platform::ConnectionClosed&) {
-    }
+    bool closed = false;
+    support::clock().pumpUntil([&] {
+        try {
+            while (link.TakeLine(line))
+                got.push_back(line);
+        } catch (const platform::ConnectionClosed&) {
+            closed = true;
+        }
+        return closed;
+    });
+    EXPECT_TRUE(closed) << "the close was not reported";
     EXPECT_EQ(got.size(), sent.size());
     EXPECT_TRUE(got == sent) << "a line was lost, doubled or moved";
     EXPECT_EQ(notices, 1);
