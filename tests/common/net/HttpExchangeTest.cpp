@@ -56,6 +56,10 @@ Reply reply(void (*change)(Reply&))
 
 TEST_F(HttpExchangeTest, EachBadAnswerEndsAsItsOwnFailureWithinItsBounds)
 {
+    // An answer that ends the exchange at once ends it well before the
+    // 3000 ms stall limit; a slow first request (the network set up, a
+    // sanitizer build) may take a second of the program's clock.
+    constexpr uint64_t kAtOnce = 2500;
     support::RefusingPort refusing;
     const struct {
         const char* name;
@@ -66,21 +70,21 @@ TEST_F(HttpExchangeTest, EachBadAnswerEndsAsItsOwnFailureWithinItsBounds)
         uint64_t waitedAtMost; // well short of the next limit
         bool elsewhere = false;
     } cases[] = {
-        {"whole", reply([](Reply&) {}), limits(false, 3000, 0), Failure::None, 10, 1000},
+        {"whole", reply([](Reply&) {}), limits(false, 3000, 0), Failure::None, 10, kAtOnce},
         {"refused status", reply([](Reply& r) { r.status = 404, r.reason = "Not Found"; }), limits(false, 3000, 0),
-         Failure::Refused, 0, 1000},
+         Failure::Refused, 0, kAtOnce},
         {"redirect", reply([](Reply& r) { r.status = 302, r.reason = "Found", r.headers = {{"Location", "/x"}}; }),
-         limits(false, 3000, 0), Failure::Refused, 0, 1000},
+         limits(false, 3000, 0), Failure::Refused, 0, kAtOnce},
         {"announced too large", reply([](Reply& r) { r.announcedLength = 1000000; }), limits(false, 3000, 0),
-         Failure::AnnouncedTooLarge, 0, 1000},
+         Failure::AnnouncedTooLarge, 0, kAtOnce},
         {"announced too large, cut", reply([](Reply& r) { r.announcedLength = 1000000; }), limits(true, 3000, 0),
-         Failure::Truncated, 10, 1000},
+         Failure::Truncated, 10, kAtOnce},
         {"too large", reply([](Reply& r) { r.generatedSize = 64 << 20, r.announcedLength = -2; }),
-         limits(false, 3000, 0), Failure::TooLarge, 0, 1000},
+         limits(false, 3000, 0), Failure::TooLarge, 0, kAtOnce},
         {"too large, cut", reply([](Reply& r) { r.generatedSize = 64 << 20, r.announcedLength = -2; }),
-         limits(true, 3000, 0), Failure::None, 1024, 1000},
+         limits(true, 3000, 0), Failure::None, 1024, kAtOnce},
         {"truncated", reply([](Reply& r) { r.announcedLength = 20; }), limits(false, 3000, 0), Failure::Truncated, 10,
-         1000},
+         kAtOnce},
         {"stalls", reply([](Reply& r) { r.generatedSize = 1000, r.stallAfter = 400; }), limits(false, 3000, 0),
          Failure::Stalled, 400, 4000},
         {"stalls, only a whole-answer time-out", reply([](Reply& r) { r.generatedSize = 1000, r.stallAfter = 400; }),
@@ -89,8 +93,8 @@ TEST_F(HttpExchangeTest, EachBadAnswerEndsAsItsOwnFailureWithinItsBounds)
          limits(true, 3000, 1000), Failure::TimedOut, 0, 1100},
         {"silent", reply([](Reply& r) { r.silent = true; }), limits(false, 3000, 0), Failure::Stalled, 0, 4000},
         {"hangs up", reply([](Reply& r) { r.closeWithoutReply = true; }), limits(false, 3000, 0),
-         Failure::NetworkError, 0, 1000},
-        {"unreachable", {}, limits(false, 3000, 0), Failure::NetworkError, 0, 1000, true},
+         Failure::NetworkError, 0, kAtOnce},
+        {"unreachable", {}, limits(false, 3000, 0), Failure::NetworkError, 0, kAtOnce, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
