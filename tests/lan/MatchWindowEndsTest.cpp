@@ -142,15 +142,7 @@ struct EndFixture : OneSidedTest {
         l.color = m.Screen.StatusColor;
         label->ensurePolished(); // the style sheet's colour reaches the palette
         l.shownColor = label->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF;
-        l.place = label->geometry();
-        l.pixels = label->font().pixelSize();
-        l.labelShown = label->isVisible();
-        const QObjectList& children = window->children();
-        const auto labelAt = std::find(children.begin(), children.end(), label);
-        l.inFront = std::none_of(labelAt, children.end(), [](QObject* o) {
-            return o->objectName().startsWith("StomraObjekt") || o->objectName().startsWith("LooseObjekt");
-        });
-        l.panels = window->findChild<QWidget*>("Panel1")->isVisible();
+        support::lookAtTheEndText(*window, *label, l);
         l.cells = m.Well.BlockCount();
         l.piece = m.Well.PieceFalling;
         l.loose = m.Well.LooseCount;

@@ -109,15 +109,7 @@ struct EndFixture : OnlineMatchTest {
         QLabel* label = online->StatusLabel;
         l.text = text(label);
         l.color = label->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF;
-        l.pixels = label->font().pixelSize();
-        l.place = label->geometry();
-        l.labelShown = label->isVisible();
-        const QObjectList& children = online->children();
-        const auto labelAt = std::find(children.begin(), children.end(), label);
-        l.inFront = std::none_of(labelAt, children.end(), [](QObject* o) {
-            return o->objectName().startsWith("StomraObjekt") || o->objectName().startsWith("LooseObjekt");
-        });
-        l.panels = online->findChild<QWidget*>("Panel1")->isVisible();
+        support::lookAtTheEndText(*online, *label, l);
         l.cells = m.Well.BlockCount();
         l.piece = m.Well.PieceFalling;
         l.loose = m.Well.LooseCount;
