@@ -12,6 +12,16 @@
 namespace net {
 namespace {
 
+// Hands a signal on to the interface's callback, if one is set when it comes.
+template <class Sender, class Signal>
+void forward(Sender* sender, Signal signal, QObject* owner, const std::function<void()>& callback)
+{
+    QObject::connect(sender, signal, owner, [&callback] {
+        if (callback)
+            callback();
+    });
+}
+
 // How long a finished socket waits for its peer to take the rest.
 constexpr int kFinishMs = 5000;
 
@@ -40,22 +50,10 @@ public:
     {
         ++liveSockets;
         socket->setParent(this);
-        connect(socket, &QTcpSocket::connected, this, [this] {
-            if (OnConnected)
-                OnConnected();
-        });
-        connect(socket, &QTcpSocket::readyRead, this, [this] {
-            if (OnReadable)
-                OnReadable();
-        });
-        connect(socket, &QTcpSocket::disconnected, this, [this] {
-            if (OnClosed)
-                OnClosed();
-        });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this] {
-            if (OnWritten)
-                OnWritten();
-        });
+        forward(socket, &QTcpSocket::connected, this, OnConnected);
+        forward(socket, &QTcpSocket::readyRead, this, OnReadable);
+        forward(socket, &QTcpSocket::disconnected, this, OnClosed);
+        forward(socket, &QTcpSocket::bytesWritten, this, OnWritten);
         connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
             if (OnError)
                 OnError(faultOf(error));
@@ -111,10 +109,7 @@ class QtServer : public QObject, public ListenServer {
 public:
     QtServer() : server_(new QTcpServer(this))
     {
-        connect(server_, &QTcpServer::newConnection, this, [this] {
-            if (OnPending)
-                OnPending();
-        });
+        forward(server_, &QTcpServer::newConnection, this, OnPending);
     }
     bool Listen(bool loopbackOnly, uint16_t port) override
     {
@@ -144,18 +139,9 @@ public:
     // Goes with the reply, which goes with its network component.
     explicit QtReply(QNetworkReply* reply) : QObject(reply), reply_(reply)
     {
-        connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-            if (OnHeader)
-                OnHeader();
-        });
-        connect(reply, &QNetworkReply::readyRead, this, [this] {
-            if (OnReadable)
-                OnReadable();
-        });
-        connect(reply, &QNetworkReply::finished, this, [this] {
-            if (OnFinished)
-                OnFinished();
-        });
+        forward(reply, &QNetworkReply::metaDataChanged, this, OnHeader);
+        forward(reply, &QNetworkReply::readyRead, this, OnReadable);
+        forward(reply, &QNetworkReply::finished, this, OnFinished);
     }
     bool HasStatus() const override { return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); }
     int Status() const override { return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
