@@ -6,7 +6,7 @@
 #include "tests/support/FakeHttpServer.h"
 #include "tests/support/Support.h"
 #include "tests/support/TestFiles.h"
-#include "updater/HttpDownload.h"
+#include "updater/session/HttpDownload.h"
 #include "updater/release/ReleaseSignature.h"
 #include "updater/UpdateForm.h"
 #include "updater/release/UpdateList.h"
