@@ -143,6 +143,12 @@ const SafetyCase kCases[] = {
      [](UpdateServers& s) { serveError(s.updates, "/Brimfall/Updates/Setup"); }, {},
      {"Downloading 'Setup' failed: The server answered 500 Internal Server Error."},
      {kConnecting, kReceiving, downloading(kSetup), kFailed}, false, false, {"Brimfall"}},
+    {"FullFileOverItsCapThenTheGame", [] { return full({kSetup}); },
+     [](UpdateServers& s) {
+         s.updates.routes["/Brimfall/Updates/Setup"].announcedLength = UpdateSession::MaxFileBytes + 1;
+     },
+     {}, {"Downloading 'Setup' failed: The server announces 536870913 bytes, more than the 512 MB allowed."},
+     {kConnecting, kReceiving, downloading(kSetup), kFailed}, false, false, {"Brimfall"}},
     {"PartInstallFailsThenTheGameNotCallomir",
      [] { return part({kNewUpdater, {"Data/Levels/one.dat", "level one"}}); }, nullptr, {},
      {"Installing the update failed: "},
