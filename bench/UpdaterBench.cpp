@@ -8,7 +8,7 @@
 #include "platform/core/RealClock.h"
 #include "tests/support/FakeHttpServer.h"
 #include "tests/support/Support.h"
-#include "updater/HttpDownload.h"
+#include "updater/session/HttpDownload.h"
 
 #include <QEvent>
 #include <QProgressBar>

@@ -7,7 +7,7 @@
 #include "tests/support/CoreSupport.h"
 #include "tests/support/FakeHttpServer.h"
 #include "tests/support/TestFiles.h"
-#include "updater/HttpDownload.h"
+#include "updater/session/HttpDownload.h"
 
 #include <gtest/gtest.h>
 

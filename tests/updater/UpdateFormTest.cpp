@@ -82,7 +82,7 @@ const UpdateCase kCases[] = {
      },
      nullptr, 0,
      [](UpdaterFixture& f) {
-         EXPECT_EQ(f.form->ServerVersion, 1000000);
+         EXPECT_EQ(f.form->session().ServerVersion, 1000000);
          EXPECT_EQ(f.gameReceived(), (std::vector<std::string>{"GET Update " + std::to_string(kInstalled)}));
          EXPECT_EQ(f.requested().back(), "/Brimfall/Updates/release-1000000.sig");
          EXPECT_EQ(readBytes(f.folder + "Brimfall"), kGame.content);
@@ -190,7 +190,7 @@ const UpdateCase kCases[] = {
      },
      nullptr, 0,
      [](UpdaterFixture& f) {
-         EXPECT_EQ(f.form->UpdateFiles, (std::vector<std::string>{"NEWS hello", "Brimfall"}));
+         EXPECT_EQ(f.form->session().UpdateFiles, (std::vector<std::string>{"NEWS hello", "Brimfall"}));
          EXPECT_EQ(readBytes(f.folder + "NEWS hello"), "a file all the same");
          expectComplete(*f.form, f.folder);
      }},
@@ -203,7 +203,7 @@ const UpdateCase kCases[] = {
      },
      nullptr, 0,
      [](UpdaterFixture& f) {
-         EXPECT_EQ(f.form->UpdateFiles, (std::vector<std::string>{"Brimfall"}));
+         EXPECT_EQ(f.form->session().UpdateFiles, (std::vector<std::string>{"Brimfall"}));
          EXPECT_EQ(f.requested(), (std::vector<std::string>{"/Brimfall/Updates/Brimfall",
                                                                "/Brimfall/Updates/release-" + std::to_string(kNewer) + ".sig"}));
          EXPECT_FALSE(fs::exists(fs::path(f.folder).parent_path().parent_path() / "outside"));
@@ -272,7 +272,7 @@ TEST_F(UpdaterFixture, ShowsTheInstalledVersionAndConnectsOnce)
     game.greeting = "";
     start();
     EXPECT_EQ(form->CurVersion->text().toStdString(), INSTALLED_VERSION_TEXT);
-    EXPECT_EQ(form->InstalledVersion, kInstalled);
+    EXPECT_EQ(form->session().InstalledVersion, kInstalled);
     EXPECT_EQ(status(), "Connecting to server...");
     EXPECT_TRUE(game.waitForClients(1));
     support::screenshot(*form, "updater-connecting");
@@ -290,12 +290,12 @@ TEST_F(ConnectErrors, ShowTheirBoxThenStartTheGame)
         std::string text;
     } cases[] = {
         {refusing.address(), nullptr, "Brimfall Updater was not able to connect to the server!"},
-        {"", [](TUpdateForm& w) { w.ClientError(platform::ConnectTimeout()); }, "The server does not answer!"},
-        {"", [](TUpdateForm& w) { w.ClientError(platform::SocketError(11001, "Host not found.")); },
+        {"", [](TUpdateForm& w) { w.session().ClientError(platform::ConnectTimeout()); }, "The server does not answer!"},
+        {"", [](TUpdateForm& w) { w.session().ClientError(platform::SocketError(11001, "Host not found.")); },
          "Brimfall Updater was not able to connect to the server!"},
-        {"", [](TUpdateForm& w) { w.ClientError(platform::ConnectFailed("x")); },
+        {"", [](TUpdateForm& w) { w.session().ClientError(platform::ConnectFailed("x")); },
          "Brimfall Updater was not able to connect to the server!"},
-        {"", [](TUpdateForm& w) { w.ClientError(platform::ConnectionClosed()); }, "An unknown error raised!"},
+        {"", [](TUpdateForm& w) { w.session().ClientError(platform::ConnectionClosed()); }, "An unknown error raised!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " " + c.server);
@@ -312,7 +312,7 @@ TEST_F(ConnectErrors, ShowTheirBoxThenStartTheGame)
             c.error(window);
         else
             window.ConnectToServer();
-        EXPECT_LE(support::clock().now() - before, uint64_t(TUpdateForm::ConnectTimeoutMs));
+        EXPECT_LE(support::clock().now() - before, uint64_t(UpdateSession::ConnectTimeoutMs));
         EXPECT_EQ(lastBox(), c.text);
         EXPECT_TRUE(window.Ended());
         EXPECT_EQ(started(), gameStarted(folder));
@@ -450,7 +450,7 @@ TEST_F(UpdaterFixture, ClosingWhileTheListComesStartsTheGame)
     game.greeting = "Current version is " + std::to_string(kNewer);
     game.onLine = [this](int client, const std::string&) { game.sendLine(client, "PART"); };
     start();
-    ASSERT_TRUE(runUntil([&] { return form->UpdateMode == TUpdateForm::PartMode; }));
+    ASSERT_TRUE(runUntil([&] { return form->session().UpdateMode == UpdateSession::PartMode; }));
     form->close();
     EXPECT_TRUE(form->Ended());
     EXPECT_EQ(started(), gameStarted(folder));
@@ -470,7 +470,7 @@ TEST_F(UpdaterFixture, AServerThatClosesBeforeTheEndIsReportedOnce)
     ASSERT_TRUE(runUntil([] { return !support::dialogs().boxes().empty(); }));
     support::clock().advance(5000);
     EXPECT_EQ(support::dialogs().errors(), std::vector<std::string>{"Connection Closed Gracefully."});
-    EXPECT_EQ(form->UpdateFiles, std::vector<std::string>{"Brimfall"});
+    EXPECT_EQ(form->session().UpdateFiles, std::vector<std::string>{"Brimfall"});
     EXPECT_TRUE(updates.requests().empty()) << "nothing without END";
     form->close();
     EXPECT_EQ(started(), gameStarted(folder));
@@ -490,7 +490,7 @@ TEST_F(UpdaterFixture, HostileLinesChangeNothing)
         {"RepeatedGreeting",
          {"Current version is 999", "Current version is " + std::to_string(kNewer)},
          {},
-         [](TUpdateForm& w) { EXPECT_EQ(w.ServerVersion, kNewer); }},
+         [](TUpdateForm& w) { EXPECT_EQ(w.session().ServerVersion, kNewer); }},
         {"OverlongLine", {}, {std::string(LineConnection::MaxLine + 10, 'a')}, nullptr, 1},
         {"Silence", {}, {}, nullptr},
     };
@@ -519,7 +519,7 @@ TEST_F(UpdaterFixture, HostileLinesChangeNothing)
         start();
         runUntil([] { return false; }, 10000);
         EXPECT_EQ(game.allReceived().size() - linesBefore, 1u) << "one GET Update";
-        EXPECT_TRUE(form->UpdateFiles.empty());
+        EXPECT_TRUE(form->session().UpdateFiles.empty());
         EXPECT_TRUE(updates.requests().empty());
         EXPECT_FALSE(form->Ended());
         if (c.check)

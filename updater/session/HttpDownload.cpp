@@ -1,4 +1,4 @@
-#include "updater/HttpDownload.h"
+#include "updater/session/HttpDownload.h"
 
 #include "platform/core/Text1252.h"
 

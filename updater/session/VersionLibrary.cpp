@@ -1,4 +1,4 @@
-#include "updater/VersionLibrary.h"
+#include "updater/session/VersionLibrary.h"
 
 #include <dlfcn.h>
 
