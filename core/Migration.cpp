@@ -1,6 +1,7 @@
 #include "core/Migration.h"
 
 #include "common/game/Config.h"
+#include "common/install/FolderInside.h"
 #include "common/install/InstallRecovery.h"
 #include "common/names/ProgramNames.h"
 #include "common/files/RecordFile.h"
@@ -106,8 +107,9 @@ void CleanUpdateFolder(const std::string& programFolder)
     // what it points to. Names are deleted relative to the opened folder, so
     // a swap of the folder for a link meanwhile reaches nothing else.
     const std::string update = programFolder + "Update";
-    int folder = open(update.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder >= 0) {
+    OpenFolder opened;
+    if (OpenFolderInside(programFolder, "Update", opened) == Reach::Opened) {
+        const int folder = opened.fd();
         if (DIR* entries = fdopendir(dup(folder))) {
             std::vector<std::string> names;
             while (dirent* entry = readdir(entries))
@@ -119,7 +121,6 @@ void CleanUpdateFolder(const std::string& programFolder)
                     unlinkat(folder, name.c_str(), 0);
             }
         }
-        close(folder);
         // Fails while a sub-folder or a file in use is left (then the folder
         // stays), and on a link.
         rmdir(update.c_str());

@@ -78,18 +78,6 @@ std::optional<uint64_t> number(std::string_view text)
     return value;
 }
 
-std::string parentOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A path the record may name: inside the program folder by the update
 // list's rules, and as an installed name (no "!" left).
 bool ruledPath(const std::string& path)
@@ -99,7 +87,8 @@ bool ruledPath(const std::string& path)
 
 bool ownFileBeside(const std::string& path, const std::string& target, const char* prefix)
 {
-    return ruledPath(path) && parentOf(path) == parentOf(target) && IsInstallerFileName(baseOf(path), prefix);
+    return ruledPath(path) && FolderOfPath(path) == FolderOfPath(target) &&
+           IsInstallerFileName(NameOfPath(path), prefix);
 }
 
 bool startsWith(std::string_view text, std::string_view prefix)
@@ -122,13 +111,26 @@ bool writeAll(int fd, const std::string& bytes, off_t offset)
 
 } // namespace
 
+std::string FolderOfPath(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string NameOfPath(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string FormatRecord(const InstallRecord& record)
 {
     std::string out = std::string(kHeader) + "\n";
     for (const std::string& folder : record.folders)
         out += "folder " + escape(folder) + "\n";
     for (const JournalFile& file : record.files)
-        out += "file " + escape(file.target) + "\t" + escape(file.staged) + "\t" + escape(file.kept) + "\n";
+        out += (file.isNew ? "new " : "file ") + escape(file.target) + "\t" + escape(file.staged) + "\t" +
+               escape(file.kept) + "\n";
     out += "staged " + std::to_string(record.files.size()) + "\n";
     return out;
 }
@@ -181,8 +183,11 @@ std::optional<InstallRecord> ParseRecord(const std::string& bytes)
     }
     std::set<std::string> targets;
     std::set<std::string> ownFiles;
-    for (; at < lines.size() && startsWith(lines[at], "file "); ++at) {
-        const std::string_view fields = lines[at].substr(5);
+    for (; at < lines.size(); ++at) {
+        const bool isNew = startsWith(lines[at], "new ");
+        if (!isNew && !startsWith(lines[at], "file "))
+            break;
+        const std::string_view fields = lines[at].substr(isNew ? 4 : 5);
         const size_t tab1 = fields.find('\t');
         const size_t tab2 = tab1 == std::string_view::npos ? tab1 : fields.find('\t', tab1 + 1);
         if (tab2 == std::string_view::npos || fields.find('\t', tab2 + 1) != std::string_view::npos)
@@ -195,16 +200,17 @@ std::optional<InstallRecord> ParseRecord(const std::string& bytes)
             return std::nullopt;
         if (!targets.insert(*target).second || !ownFiles.insert(*staged).second || !ownFiles.insert(*kept).second)
             return std::nullopt;
-        record.files.push_back({*target, *staged, *kept});
+        record.files.push_back({*target, *staged, *kept, isNew});
     }
-    // A folder the installation creates holds one of its files.
-    for (const std::string& folder : record.folders) {
-        bool holdsOne = false;
-        for (const JournalFile& file : record.files)
-            holdsOne = holdsOne || startsWith(file.target, folder + "/");
-        if (!holdsOne)
+    // A folder the installation creates holds one of its files. Looked up,
+    // not searched: the largest record names tens of thousands of each.
+    std::set<std::string_view> holding;
+    for (const JournalFile& file : record.files)
+        if (const size_t slash = file.target.find('/'); slash != std::string::npos)
+            holding.insert(std::string_view(file.target).substr(0, slash));
+    for (const std::string& folder : record.folders)
+        if (!holding.contains(folder))
             return std::nullopt;
-    }
     if (at >= lines.size() || lines[at++] != "staged " + std::to_string(record.files.size()))
         return std::nullopt;
 
@@ -323,8 +329,15 @@ bool JournalLock::Replace(const std::string& bytes)
 
 bool JournalLock::Append(const std::string& bytes)
 {
-    struct stat info {};
-    return fstat(fd_, &info) == 0 && writeAll(fd_, bytes, info.st_size) && fsync(fd_) == 0;
+    // A last line without its end was cut short and counts as not written:
+    // what is added takes its place, on a line of its own.
+    std::string held;
+    if (!Read(held))
+        return false;
+    const size_t lineEnd = held.rfind('\n');
+    const size_t end = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    return (end == held.size() || ftruncate(fd_, off_t(end)) == 0) && writeAll(fd_, bytes, off_t(end)) &&
+           fsync(fd_) == 0;
 }
 
 bool JournalLock::Remove()

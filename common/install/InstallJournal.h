@@ -5,17 +5,20 @@
 //
 // The installer writes the record, synced, before it creates anything: the
 // first-level folders it will create, and per file its target, the staged
-// new content beside it and the name the replaced file is kept under. Once
-// every file is staged and kept it appends "placing" with the identities of
-// the staged files, and only then renames them into place. A roll-back that
-// has been decided appends "undo". The file is held under an exclusive lock
+// new content beside it and the name the replaced file is kept under; a
+// file's line begins "new" instead of "file" when nothing is at its target
+// yet, the one case in which undoing it leaves nothing there. Once every
+// file is staged and kept it appends "placing" with the identities of the
+// staged files, and only then renames them into place. A roll-back that has
+// been decided appends "undo". The file is held under an exclusive lock
 // while an installation or a recovery works on it.
 //
 // Paths are relative to the program folder, "/" between folders. The record
 // is outside input when it is read: only a record whose every path passes
 // the update list's folder rules, whose staged and kept files are the
 // installer's own (".brimfall-update-..." and ".brimfall-backup-..." beside
-// their target), and whose lines are whole and in order is acted on.
+// their target), and whose lines are whole and in order is acted on; the
+// recovery refuses it too when a link lies on the way to one of its files.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,6 +43,7 @@ struct JournalFile {
     std::string target; // where the file goes ("Sounds/Big Bang.wav")
     std::string staged; // its new content until the rename ("Sounds/.brimfall-update-...")
     std::string kept;   // the replaced file until the installation ends ("Sounds/.brimfall-backup-...")
+    bool isNew = false; // nothing was at the target when the installation began
 };
 
 struct InstallRecord {
@@ -49,6 +53,11 @@ struct InstallRecord {
     std::optional<std::vector<FileIdentity>> placing;
     bool undo = false; // a roll-back was decided
 };
+
+// The folder of a path of the record ("Sounds" of "Sounds/a.wav", "" of
+// "Brimfall"), and its last name.
+std::string FolderOfPath(const std::string& path);
+std::string NameOfPath(const std::string& path);
 
 // The record as written before anything is created (no "placing", no "undo").
 std::string FormatRecord(const InstallRecord& record);
@@ -87,7 +96,8 @@ public:
     // Writes the bytes in place of what the file held, and syncs the file
     // and the program folder. false with errno set on failure.
     bool Replace(const std::string& bytes);
-    // Adds the bytes at the end and syncs the file.
+    // Adds the bytes at the end, in place of a last line cut short, and
+    // syncs the file.
     bool Append(const std::string& bytes);
     // Deletes the file (the lock stays until this object goes) and syncs the
     // program folder.

@@ -3,8 +3,11 @@
 // One rule: when every file was renamed into place, what the installation
 // left beside them goes; otherwise the replaced files are put back and the
 // staged ones go. Each step can be repeated, so a recovery that is cut short
-// in its turn is settled by the next one. Updater runs it at its start (and
-// says what it did), the game before it empties the update folder (silently).
+// in its turn is settled by the next one. Nothing outside the program folder
+// is touched: each file's folder is reached from it without following a link
+// (FolderInside.h), and a record whose way passes a link is refused. Updater
+// runs it at its start (and says what it did), the game before it empties
+// the update folder (silently).
 #include "common/install/InstallJournal.h"
 
 #include <functional>
@@ -17,7 +20,7 @@ enum class Recovery {
     Finished,   // every file was in place: the leftovers were removed
     RolledBack, // the replaced files are back, the new ones gone
     Incomplete, // some files could not be put back or removed: the record stays for the next try
-    Refused,    // the record fails its checks or cannot be read: nothing was done
+    Refused,    // the record fails its checks, leads through a link or cannot be read: nothing was done
 };
 
 struct RecoveryResult {
@@ -38,8 +41,9 @@ RecoveryResult SettleInstallation(JournalLock& journal, const std::string& progr
 
 // Whether every staged file was renamed into place.
 bool EveryFilePlaced(const std::string& programFolder, const InstallRecord& record);
-// Puts the replaced files back, removes the new and the staged ones and the
-// folders the installation created; returns the targets it could not settle.
+// Puts the replaced files back, removes the staged ones, the placed ones the
+// record calls new and the folders the installation created; returns the
+// targets it could not settle.
 std::vector<std::string> UndoInstallation(const std::string& programFolder, const InstallRecord& record,
                                           const InstallStepHook& afterStep = {});
 // Removes the kept old files (and any staged one); returns the targets whose

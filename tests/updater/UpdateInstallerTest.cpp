@@ -117,6 +117,26 @@ TEST_F(UpdateInstallerTest, AnyFailedStepPutsEveryOldFileBack)
     }
 }
 
+// The start that settles an installation cut short follows no link inside
+// the program folder, so an installation through one could not be undone:
+// it is refused before anything is made.
+TEST_F(UpdateInstallerTest, NothingIsInstalledThroughALink)
+{
+    const std::string elsewhere = support::tempFolder() + "elsewhere/";
+    writeFile(elsewhere + "a.mp3", "a track of its own", 0644);
+    fs::create_directory_symlink("../elsewhere", folder + "Music");
+    const auto before = snapshot(folder);
+    try {
+        UpdateInstaller(folder).Install({item("Brimfall", "new game"), item("Music/a.mp3", "new track")});
+        ADD_FAILURE() << "installed";
+    } catch (const InstallError& e) {
+        EXPECT_EQ(std::string(e.what()), "The folder 'Music' is reached through a link. Nothing was changed.");
+    }
+    EXPECT_EQ(snapshot(folder), before);
+    EXPECT_EQ(snapshot(elsewhere).size(), 1u);
+    EXPECT_EQ(readBytes(elsewhere + "a.mp3"), "a track of its own");
+}
+
 // A record left in the program folder: one that is not in order names
 // nothing and gives way; a whole one that the start could not settle stops
 // the installation, so that what it knows is not lost.

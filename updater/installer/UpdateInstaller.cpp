@@ -1,5 +1,6 @@
 #include "updater/installer/UpdateInstaller.h"
 
+#include "common/install/FolderInside.h"
 #include "common/names/ProgramNames.h"
 #include "updater/release/ReleaseSignature.h"
 
@@ -26,12 +27,6 @@ bool isProgram(const std::string& mapped)
         if (mapped == name)
             return true;
     return false;
-}
-
-std::string parentOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 bool present(const std::string& path)
@@ -182,10 +177,11 @@ void UpdateInstaller::plan(const std::vector<InstallItem>& items)
     staged_.clear();
     for (size_t i = 0; i < items.size(); ++i) {
         const std::string& mapped = items[i].mapped;
-        const std::string folder = parentOf(mapped);
+        const std::string folder = FolderOfPath(mapped);
         const std::string beside = folder.empty() ? std::string() : folder + "/";
         const std::string suffix = token + "-" + std::to_string(i);
-        record_.files.push_back({mapped, beside + kStagedPrefix + suffix, beside + kKeptPrefix + suffix});
+        record_.files.push_back(
+            {mapped, beside + kStagedPrefix + suffix, beside + kKeptPrefix + suffix, !present(folder_ + mapped)});
         if (size_t slash = mapped.find('/'); slash != std::string::npos) {
             const std::string first = mapped.substr(0, slash);
             if (!present(folder_ + first) &&
@@ -196,14 +192,21 @@ void UpdateInstaller::plan(const std::vector<InstallItem>& items)
     // A record the next start would refuse could not undo this installation.
     if (!ParseRecord(FormatRecord(record_)))
         throw InstallError("The update's file names cannot be installed safely. Nothing was changed.");
+    // Nor could it undo one whose files are reached through a link.
+    for (const JournalFile& file : record_.files) {
+        const std::string folder = FolderOfPath(file.target);
+        OpenFolder beside;
+        if (OpenFolderInside(folder_, folder, beside) == Reach::Leaves)
+            throw InstallError("The folder '" + folder + "' is reached through a link. Nothing was changed.");
+    }
 }
 
 void UpdateInstaller::stage(size_t index, const InstallItem& item)
 {
     const JournalFile& file = record_.files[index];
     const std::string target = folder_ + file.target;
-    if (!isFolder(folder_ + parentOf(file.target)))
-        throw InstallError("The folder '" + parentOf(file.target) + "' does not exist.");
+    if (!isFolder(folder_ + FolderOfPath(file.target)))
+        throw InstallError("The folder '" + FolderOfPath(file.target) + "' does not exist.");
 
     mode_t mode = isProgram(file.target) ? 0755 : 0644;
     struct stat old {};
@@ -271,7 +274,7 @@ void UpdateInstaller::syncFolders() const
 {
     std::set<std::string> folders = {folder_};
     for (const JournalFile& file : record_.files)
-        folders.insert(folder_ + parentOf(file.target));
+        folders.insert(folder_ + FolderOfPath(file.target));
     for (const std::string& folder : folders)
         SyncFolder(folder);
 }
