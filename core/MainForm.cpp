@@ -226,10 +226,15 @@ void TMainForm::FormCreate()
 
     Session& s = session();
     s.ProgramFolder = programFolder_();
-    s.UserDataFolder = MakeUserDataFolder();
+    // Before the data folder, whose failure stops the start: the hosts and
+    // keys hold for this run all the same.
+    LoadConfig(s.ProgramFolder);
+    // Named before it is made: when it cannot be made, every later use of a
+    // user file fails with its own box instead of landing in the working folder.
+    s.UserDataFolder = UserDataFolderPath();
+    MakeUserDataFolder();
     // A save cut short by a crash leaves its temporary file; it is of no use.
     RemoveUnfinishedWrites(s.UserDataFolder, {"Settings.dat", "ATyp.dat", "BTyp.dat"});
-    LoadConfig(s.ProgramFolder);
 
     // Image2 to Image19, the side panel's among them, whichever the window has by now.
     const QPixmap buttonBitmap = platform::bitmapResource("Button");

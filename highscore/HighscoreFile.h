@@ -20,9 +20,6 @@ constexpr int kStartHeights = 5;
 std::string ATypPath(const std::string& userDataFolder);
 std::string BTypPath(const std::string& userDataFolder);
 
-// The number of records of a file of entryCount entries: 21 or 101.
-constexpr int HighscoreRecordCount(int entryCount) { return 1 + 2 * entryCount; }
-
 struct HighscoreEntry {
     std::string Name;
     int32_t Points = 0;

@@ -57,9 +57,6 @@ public:
     void LoadATyp();
     void LoadBTyp(int height);
 
-    // Whether the last show read the automatic upload as on.
-    bool AutoUploadOn() const { return autoUpload_; }
-
     QLabel* LabelTop;
     QLabel* LabelTyp;
     QLabel* LabelHeight;

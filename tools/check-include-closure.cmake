@@ -1,6 +1,8 @@
-# Checks that every #include "..." of a project file lands inside the
-# including target's link closure: a target may include the headers of
-# itself and of the targets it links, and of their interface links in turn.
+# Checks that every include of a project file lands inside the including
+# target's link closure: a target may include the headers of itself and of
+# the targets it links, and of their interface links in turn. The targets'
+# links form no loop, and a project header is included with quotes: one in
+# angle brackets is an error of its own (and is still checked for links).
 #
 #   cmake -DGRAPH=<target graph> -DSOURCE_DIR=<top folder> -P check-include-closure.cmake
 #
@@ -60,16 +62,27 @@ function(owners_of file out)
   endif()
 endfunction()
 
-# The project files that file includes, as paths from the top folder.
+# The project files that file includes, as paths from the top folder; those
+# it includes in angle brackets also go to BRACKETED_<file>.
 function(includes_of file out)
   if(DEFINED INCLUDES_${file})
     set(${out} ${INCLUDES_${file}} PARENT_SCOPE)
     return()
   endif()
-  file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*(\"[^\"]+\"|<[^>]+>)")
   get_filename_component(d "${file}" DIRECTORY)
   set(found "")
+  set(bracketed "")
   foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+      # The compiler looks for these in the top folder only, never beside the file.
+      set(name "${CMAKE_MATCH_1}")
+      if(EXISTS "${SOURCE_DIR}/${name}" AND NOT IS_DIRECTORY "${SOURCE_DIR}/${name}")
+        list(APPEND found "${name}")
+        list(APPEND bracketed "${name}")
+      endif()
+      continue()
+    endif()
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" name "${line}")
     if(EXISTS "${SOURCE_DIR}/${d}/${name}" AND NOT IS_DIRECTORY "${SOURCE_DIR}/${d}/${name}")
       get_filename_component(path "${SOURCE_DIR}/${d}/${name}" ABSOLUTE)
@@ -81,6 +94,7 @@ function(includes_of file out)
     # Anything else is a system or generated header.
   endforeach()
   set(INCLUDES_${file} ${found} PARENT_SCOPE)
+  set(BRACKETED_${file} ${bracketed} PARENT_SCOPE)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
@@ -104,6 +118,42 @@ macro(complain text)
   endif()
 endmacro()
 
+# A loop of links lets a lower target include a higher one's headers while
+# every closure still looks whole: each loop is named once, from the first
+# of its targets met.
+set(in_loops "")
+foreach(t IN LISTS BRIMFALL_TARGETS)
+  if(t IN_LIST in_loops)
+    continue()
+  endif()
+  # Breadth first from t along links, until t is reached again; FROM_<target>
+  # is the target that reached it.
+  set(reached "")
+  set(work ${t})
+  while(work AND NOT t IN_LIST reached)
+    list(POP_FRONT work u)
+    foreach(d IN LISTS LINKS_${u} INTERFACE_${u})
+      if(NOT d IN_LIST reached)
+        list(APPEND reached ${d})
+        list(APPEND work ${d})
+        set(FROM_${d} ${u})
+      endif()
+    endforeach()
+  endwhile()
+  if(t IN_LIST reached)
+    set(loop ${t})
+    set(at ${FROM_${t}})
+    while(NOT at STREQUAL t)
+      list(PREPEND loop ${at})
+      list(APPEND in_loops ${at})
+      set(at ${FROM_${at}})
+    endwhile()
+    list(PREPEND loop ${t})
+    list(JOIN loop " -> " loop)
+    complain("a loop of targets: ${loop} (targets form a line: the lower one must not link the higher)")
+  endif()
+endforeach()
+
 # Each target from its sources, through the headers of its own that they include.
 foreach(t IN LISTS BRIMFALL_TARGETS)
   set(work ${SOURCES_${t}})
@@ -111,6 +161,9 @@ foreach(t IN LISTS BRIMFALL_TARGETS)
   while(work)
     list(POP_FRONT work f)
     includes_of("${f}" incs)
+    foreach(i IN LISTS BRACKETED_${f})
+      complain("${f} includes <${i}>, a project header in angle brackets (write \"${i}\")")
+    endforeach()
     foreach(i IN LISTS incs)
       owners_of("${i}" owners)
       if(NOT owners)
@@ -136,6 +189,9 @@ foreach(d IN LISTS all_folders)
   foreach(h IN LISTS headers)
     owners_of("${h}" mine)
     includes_of("${h}" incs)
+    foreach(i IN LISTS BRACKETED_${h})
+      complain("${h} includes <${i}>, a project header in angle brackets (write \"${i}\")")
+    endforeach()
     foreach(i IN LISTS incs)
       owners_of("${i}" owners)
       if(NOT owners)
@@ -155,6 +211,6 @@ endforeach()
 if(errors)
   list(LENGTH errors n)
   list(JOIN errors "\n  " text)
-  message(FATAL_ERROR "${n} include(s) outside the including target's links:\n  ${text}")
+  message(FATAL_ERROR "${n} break(s) of the target line or the include rules:\n  ${text}")
 endif()
 message(STATUS "Every project include lies within its target's links.")

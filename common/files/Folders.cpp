@@ -20,16 +20,22 @@ std::string ExecutableFolder()
     return folder;
 }
 
-std::string MakeUserDataFolder()
+std::string UserDataFolderPath()
 {
     QString location = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     // An empty location would put the folder at the root of the file system.
     if (location.isEmpty())
         throw platform::IoError("The system names no folder for application data");
-    QString folder = QDir::cleanPath(location) + "/Brimfall/";
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
-        throw platform::IoError("Cannot create the folder '" + platform::pathFromQString(folder) + "'");
-    return platform::pathFromQString(folder);
+    return platform::pathFromQString(QDir::cleanPath(location) + "/Brimfall/");
+}
+
+std::string MakeUserDataFolder()
+{
+    const std::string folder = UserDataFolderPath();
+    const QString path = platform::pathToQString(folder);
+    if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
+        throw platform::IoError("Cannot create the folder '" + folder + "'");
+    return folder;
 }
 
 bool PathExists(const std::string& path)

@@ -38,7 +38,6 @@ public:
     };
 
     void requestRelease();
-    bool releaseRequested() const { return requested_; }
     int running() const { return running_; }
 
     // Runs a handler of the window: counted, and guarded against errors.

@@ -44,4 +44,17 @@ TEST(Folders, UserDataFolderThatCannotBeCreatedRaisesIoError)
     EXPECT_THROW(MakeUserDataFolder(), platform::IoError);
 }
 
+TEST(Folders, UserDataFolderIsNamedWithoutBeingMadeEvenWhereItCannotBe)
+{
+    QTemporaryDir dir;
+    const std::string blocker = dir.path().toStdString() + "/a-file";
+    writeBytes(blocker, "a file where a folder belongs");
+    DataHome home(QString::fromStdString(blocker + "/data"));
+    EXPECT_EQ(UserDataFolderPath(), blocker + "/data/Brimfall/");
+
+    DataHome elsewhere(dir.path() + "/data");
+    EXPECT_EQ(UserDataFolderPath(), dir.path().toStdString() + "/data/Brimfall/");
+    EXPECT_FALSE(PathExists(dir.path().toStdString() + "/data"));
+}
+
 } // namespace

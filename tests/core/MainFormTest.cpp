@@ -3,6 +3,8 @@
 #include "WindowsFixture.h"
 #include "lan/LanLobby.h"
 #include "core/SinglePlayerView.h"
+#include "common/game/Config.h"
+#include "highscore/HighscoreForm.h"
 #include "platform/Application.h"
 #include "platform/core/Text1252.h"
 #include "quilmar/Quilmar.h"
@@ -620,6 +622,79 @@ TEST_F(MainFormTest, ASettingsFileThatCannotBeReadStopsTheStartWithTheErrorAndTh
     EXPECT_TRUE(commands().empty());
     // The captions come anyway, in English for the empty language.
     expectCaptions(main(), kEnglish);
+}
+
+// The data location below a plain file, so the game's folder cannot be made,
+// and the working folder one of the test's own, for one test.
+class UnmakeableDataFolder {
+public:
+    UnmakeableDataFolder()
+        : savedHome_(qgetenv("XDG_DATA_HOME")), savedCurrent_(QDir::currentPath())
+    {
+        writeBytes(blocker, "a file where a folder belongs");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(QString::fromStdString(blocker + "/data")));
+        fs::create_directories(working);
+        QDir::setCurrent(QString::fromStdString(working));
+    }
+    ~UnmakeableDataFolder()
+    {
+        QDir::setCurrent(savedCurrent_);
+        qputenv("XDG_DATA_HOME", savedHome_);
+    }
+    UnmakeableDataFolder(const UnmakeableDataFolder&) = delete;
+    UnmakeableDataFolder& operator=(const UnmakeableDataFolder&) = delete;
+
+    const std::string blocker = support::tempFolder() + "a-file";
+    const std::string working = support::tempFolder() + "working/";
+    const std::string intended = blocker + "/data/Brimfall/";
+
+private:
+    QByteArray savedHome_;
+    QString savedCurrent_;
+};
+
+TEST_F(MainFormTest, ADataFolderThatCannotBeMadeFailsEveryUserFileWithItsBoxAndNothingLandsInTheWorkingFolder)
+{
+    UnmakeableDataFolder data;
+    writeIni("[General]\nGameServerHost=games.example:4000\nWebHost=www.morvino.example\n");
+    support::dialogs().expectError();
+    start();
+    ASSERT_EQ(support::dialogs().errors(), Records{"Cannot create the folder '" + data.intended + "'"});
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_EQ(session().UserDataFolder, data.intended);
+    // Brimfall.ini comes before the folder: its hosts hold for this run.
+    EXPECT_EQ(config().GameServerHost, "games.example:4000");
+    // The start stopped at the folder: no settings, so no music and no language.
+    EXPECT_TRUE(commands().empty());
+    EXPECT_EQ(session().Language, "");
+
+    // Start: the settings cannot be read, no game runs.
+    click(main().Button1);
+    support::dialogs().expectError();
+    click(main().Button3);
+    EXPECT_FALSE(main().Game.Timer1.enabled());
+    EXPECT_TRUE(main().Game.Cells.empty());
+
+    // The settings window: its show reads the file, its OK writes it.
+    support::dialogs().expectError();
+    click(main().Button12);
+    ASSERT_TRUE(settings().isVisible());
+    support::dialogs().expectError();
+    click(settings().Button1);
+    click(settings().Button2);
+    ASSERT_TRUE(main().isEnabled());
+
+    // The high-score window reads the settings before its table.
+    support::dialogs().expectError();
+    click(main().Button4);
+    windows->Highscore().close();
+
+    const std::vector<std::string> errors = support::dialogs().errors();
+    EXPECT_EQ(errors.size(), 5u);
+    for (size_t n = 1; n < errors.size(); ++n)
+        EXPECT_NE(errors[n].find(data.intended + "Settings.dat"), std::string::npos) << errors[n];
+    EXPECT_TRUE(fs::is_empty(data.working));
+    EXPECT_TRUE(fs::is_regular_file(data.blocker));
 }
 
 // ---- the screen mode ------------------------------------------------------------------

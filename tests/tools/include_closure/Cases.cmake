@@ -1,5 +1,6 @@
 # The include check against a small tree: b includes a header of a; d one of
-# b and one of a; e the header-only folder h; f a header in no target.
+# b and one of a; e the header-only folder h; f a header in no target; g a
+# header of b; k a header of a in angle brackets.
 #   cmake -DCHECK=<check-include-closure.cmake> -DWORK=<scratch folder> -P Cases.cmake
 set(tree ${CMAKE_CURRENT_LIST_DIR})
 set(failed "")
@@ -30,6 +31,14 @@ string(REPLACE "set(LINKS_e h)" "" e_alone "${legal}")
 expect(a_header_only_target_unlinked "${e_alone}" "e/E.cpp includes h/H.h of h, outside the links of e")
 expect(a_header_in_no_target "${legal}\nlist(APPEND BRIMFALL_TARGETS f)\nset(SOURCES_f f/F.cpp)"
   "f/F.cpp includes loose/Loose.h, which belongs to no target")
+# g lies below b, yet links b back: the loop makes b's header look reachable.
+expect(a_loop_of_targets "${legal}\nlist(APPEND BRIMFALL_TARGETS g)\nset(SOURCES_g g/G.cpp)\nset(LINKS_b a g)\nset(LINKS_g b)"
+  "a loop of targets: b -> g -> b")
+expect(a_target_linking_itself "${legal}\nset(LINKS_a a)" "a loop of targets: a -> a")
+set(k "${legal}\nlist(APPEND BRIMFALL_TARGETS k)\nset(SOURCES_k k/K.cpp)")
+expect(a_project_header_in_angle_brackets "${k}\nset(LINKS_k a)"
+  "k/K.cpp includes <a/A.h>, a project header in angle brackets")
+expect(angle_brackets_outside_the_links "${k}" "k/K.cpp includes a/A.h of a, outside the links of k")
 
 if(failed)
   message(FATAL_ERROR "The include check answered wrongly:${failed}")

@@ -1,0 +1,2 @@
+#include "b/B.h"
+int g() { return b(); }

@@ -1,0 +1,2 @@
+#include <a/A.h>
+int k() { return a(); }
