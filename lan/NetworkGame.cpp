@@ -48,8 +48,7 @@ TNetworkGame::~TNetworkGame()
 
 void TNetworkGame::FormCreate()
 {
-    Match.Well.CellSize =
-        (MatchLayout::ClientWidth - MatchLayout::PanelWidth - MatchLayout::BarWidth) / MatchWell::Columns;
+    Match.Well.CellSize = MatchWell::CellSizeIn(MatchLayout::ClientWidth);
     Match.Screen.GegnerHeight = MatchWell::Rows * Match.Well.CellSize;
     Match.SpaceDropOn = true;
     Controls_->Sync();

@@ -138,7 +138,7 @@ void NetworkMatch::BeginPlay()
 {
     Well.NewGame(Level);
     if (Well.ShowFieldOn)
-        SendLine("GET FIELD YES");
+        SendLine(match::kGetFieldYesLine);
     Well.StartPlay();
     Timer3.setEnabled(true);
     Timer4.setEnabled(false);
@@ -162,7 +162,7 @@ void NetworkMatch::RestartWatchdog()
 
 void NetworkMatch::OpponentsFieldClosed()
 {
-    SendLine("GET FIELD NO");
+    SendLine(match::kGetFieldNoLine);
 }
 
 void NetworkMatch::KeyDown(int& key)
@@ -235,7 +235,7 @@ void NetworkMatch::EndGame()
     Timer3.setEnabled(false);
     Screen.ButtonsEnabled = false;
     Changed();
-    SendLine("LOOSE");
+    SendLine(match::kLooseLine);
     ClientTimer.setEnabled(false);
     Well.Sounds.play("Meep");
     Well.LoseFill();
@@ -308,7 +308,7 @@ void NetworkMatch::MenuButtonClick()
             return; // the match ended while the box was open
         Well.StopPlay();
         Timer3.setEnabled(false);
-        SendLine("QUIT");
+        SendLine(match::kQuitLine);
         CloseLink();
         StopServer();
         CommonEnd();
@@ -328,7 +328,7 @@ bool NetworkMatch::FormCloseQuery()
         ending_ = true;
         Well.StopPlay();
         Timer3.setEnabled(false);
-        SendLine("QUIT");
+        SendLine(match::kQuitLine);
         CloseLink();
         platform::terminateApplication();
         mayClose = true;
