@@ -28,6 +28,7 @@ TNetworkGame::TNetworkGame(MainWindowLink& mainWindow, LanEndpoint endpoint, Ran
         this, [this](int& key) { Match.KeyDown(key); }, [this](int& key) { Match.KeyUp(key); },
         [](int) { return true; }, [this](char c) { Match.KeyPress(c); });
 
+    Match.HideWindow = [this] { hide(); };
     Match.ReleaseWindow = [this] {
         hide();
         deleteLater();

@@ -221,6 +221,8 @@ void NetworkMatch::StopServer()
 
 void NetworkMatch::CommonEnd()
 {
+    if (HideWindow)
+        HideWindow();
     main_.ShowMainWindow();
     if (ReleaseMirror)
         ReleaseMirror();

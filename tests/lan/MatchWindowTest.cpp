@@ -73,6 +73,31 @@ TEST_F(MatchWindow, TheGuestsSilentHostEndsTheMatchAfterEightSeconds)
     EXPECT_TRUE(support::dialogs().errors().empty());
 }
 
+TEST_F(MatchWindow, TheGuestsWindowLeavesTheScreenWhenTheMainWindowComesBackBehindAnErrorBox)
+{
+    // The match connection lands where no match is (a host whose lobby took
+    // it): it is closed before the start, and the read's error box stays
+    // open while the start time-out ends the match.
+    TMainForm& guest = makeForm();
+    support::FakeGameServer fake;
+    QPointer<TNetworkGame> window;
+    bool mainBack = false;
+    bool windowShownWithMain = true;
+    support::dialogs().expectError([&] {
+        window = match(guest);
+        mainBack = waitFor([&] { return guest.isVisible(); }, 25000);
+        windowShownWithMain = window && window->isVisible();
+        EXPECT_TRUE(window) << "its release waits for the box";
+    });
+    guestWithFakeHost(guest, fake, [&fake] { fake.close(1); });
+    ASSERT_TRUE(waitFor([&] { return support::dialogs().pending() == 0; }, 30000));
+    EXPECT_EQ(support::dialogs().errors(), std::vector<std::string>{"Connection Closed Gracefully."});
+    EXPECT_TRUE(mainBack);
+    EXPECT_FALSE(windowShownWithMain) << "the match window stayed on screen beside the main window";
+    ASSERT_TRUE(waitFor([&] { return !match(guest); }, 1000)) << "released once the box is gone";
+    EXPECT_TRUE(guest.isVisible());
+}
+
 TEST_F(MatchWindow, AHostThatNoGuestReachesEndsFifteenSecondsAfterItsWindowCame)
 {
     TMainForm& host = makeForm();
