@@ -3,6 +3,7 @@
 #include "common/game/Session.h"
 #include "lan/match/MatchLines.h"
 #include "platform/core/AppLifetime.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/Errors.h"
 
@@ -102,6 +103,19 @@ void NetworkMatch::ClientTimerTimer()
 {
     if (!client_ || !client_->Connected())
         return;
+    // A host that closed behind a burst of lines: what it sent before goes
+    // on one line a poll for as long as the watchdog waits for a silent
+    // host, then the match ends as for a closed link and the rest is
+    // dropped. Its "LOOSE" comes 3 s before its close, so its loss is read.
+    if (started_ && !ending_ && client_->PeerClosed()) {
+        if (!hostClosed_) {
+            hostClosed_ = true;
+            hostClosedAt_ = platform::TickCount();
+        } else if (platform::TickCount() - hostClosedAt_ >= Timer3.interval()) {
+            MultiplayerDisconnect();
+            return;
+        }
+    }
     std::string line;
     try {
         line = client_->ReadLn(10);

@@ -99,4 +99,7 @@ private:
     std::unique_ptr<LineConnection> client_;
     bool started_ = false;
     bool ending_ = false;
+    // The guest's host has closed; since when (TickCount).
+    bool hostClosed_ = false;
+    uint32_t hostClosedAt_ = 0;
 };
