@@ -12,7 +12,6 @@
 
 class LabelButton;
 class MatchSide;
-class QLabel;
 class QWidget;
 
 class MatchControls {

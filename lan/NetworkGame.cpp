@@ -28,6 +28,7 @@ TNetworkGame::TNetworkGame(MainWindowLink& mainWindow, LanEndpoint endpoint, Ran
         this, [this](int& key) { Match.KeyDown(key); }, [this](int& key) { Match.KeyUp(key); },
         [](int) { return true; }, [this](char c) { Match.KeyPress(c); });
 
+    Match.HideWindow = [this] { hide(); };
     Match.ReleaseWindow = [this] {
         hide();
         deleteLater();
@@ -48,8 +49,7 @@ TNetworkGame::~TNetworkGame()
 
 void TNetworkGame::FormCreate()
 {
-    Match.Well.CellSize =
-        (MatchLayout::ClientWidth - MatchLayout::PanelWidth - MatchLayout::BarWidth) / MatchWell::Columns;
+    Match.Well.CellSize = MatchWell::CellSizeIn(MatchLayout::ClientWidth);
     Match.Screen.GegnerHeight = MatchWell::Rows * Match.Well.CellSize;
     Match.SpaceDropOn = true;
     Controls_->Sync();

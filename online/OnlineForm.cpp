@@ -132,7 +132,7 @@ bool TOnline::HasKeys() const
 
 void TOnline::FormCreate()
 {
-    Session.CellSize = (ClientWidth - MatchLayout::PanelWidth - MatchLayout::BarWidth) / WellEngine::Columns;
+    Session.CellSize = MatchWell::CellSizeIn(ClientWidth);
     const QPixmap buttonBitmap = platform::bitmapResource("Button");
     for (int n = 2; n <= 9; ++n)
         if (auto* image = findChild<QLabel*>(QString("Image%1").arg(n)))

@@ -42,6 +42,9 @@ public:
     // From a successful connect until Disconnect or until a read found the
     // link closed or given up.
     bool Connected() const;
+    // The peer has closed: nothing more arrives, though lines that came
+    // before may still wait to be read.
+    bool PeerClosed() const { return peerClosed_; }
     // Closes the link; nothing more is sent or read. No notice follows.
     void Disconnect();
 

@@ -111,7 +111,7 @@ void SinglePlayerGame::PlayClearSound(int rows)
 
 void SinglePlayerGame::AddClearToScore(int rows)
 {
-    Score += (125 * rows - 25) * Level;
+    Score += RowScore(rows, Level);
     Lines += GameType == 1 ? rows : -rows;
     UpdateStatus();
 }

@@ -109,6 +109,8 @@ protected:
     virtual void PieceLanded() {}
     virtual void FullRowsFound(const std::vector<int>& /*rows*/) {}
     virtual void PlayClearSound(int rows) = 0;
+    // The points of a clear of rows rows at once, alike in every well.
+    static int32_t RowScore(int rows, int32_t level) { return (125 * rows - 25) * level; }
     virtual void AddClearToScore(int rows) = 0;
     virtual bool ClearMayGoOn(uint64_t game) const = 0;
     virtual void ClearAbandoned() = 0;

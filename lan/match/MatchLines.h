@@ -13,6 +13,13 @@
 
 namespace match {
 
+// The match lines that both matches, local and online, send and test as
+// they are: each spelled here once.
+inline const std::string kGetFieldYesLine = "GET FIELD YES";
+inline const std::string kGetFieldNoLine = "GET FIELD NO";
+inline const std::string kQuitLine = "QUIT";  // the reader tests it as a prefix
+inline const std::string kLooseLine = "LOOSE"; // the reader tests it as a prefix
+
 // The host's first line: "We are playing on level " + level + ";" + one
 // digit per entry of the sequence.
 std::string StartLine(int32_t level, const std::vector<int>& sequence);

@@ -22,13 +22,13 @@ void MatchReader::Read(const std::string& line)
     if (line == "Level?") {
         if (Options.StartLines && Options.IsHost)
             side_.SendStartLineAgain();
-    } else if (line == "GET FIELD YES") {
+    } else if (line == match::kGetFieldYesLine) {
         if (well.AllowFieldOn) {
             side_.SendLine("SEND FIELD");
             well.FieldSharing = true;
             well.SendWholeField();
         }
-    } else if (line == "GET FIELD NO") {
+    } else if (line == match::kGetFieldNoLine) {
         well.FieldSharing = false;
     } else if (line == "SEND FIELD") {
         side_.OpenMirror();
@@ -45,9 +45,9 @@ void MatchReader::Read(const std::string& line)
         if (Options.AcknowledgeLines)
             side_.SendLine("Recieved Lines");
         well.LinesArrived(n);
-    } else if (At(line, 1, "QUIT")) {
+    } else if (At(line, 1, match::kQuitLine)) {
         side_.OpponentLeft();
-    } else if (At(line, 1, "LOOSE")) {
+    } else if (At(line, 1, match::kLooseLine)) {
         side_.OpponentLost();
     } else if (At(line, 1, "CHAT")) {
         if (side_.ChatOn) {

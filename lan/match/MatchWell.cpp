@@ -137,7 +137,7 @@ void MatchWell::PlayClearSound(int rows)
 
 void MatchWell::AddClearToScore(int rows)
 {
-    Score += (125 * rows - 25) * Level;
+    Score += RowScore(rows, Level);
     Lines += rows;
     UpdateStatus();
 }

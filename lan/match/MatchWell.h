@@ -23,7 +23,14 @@ public:
 
     explicit MatchWell(RandomSource& random = gameRandom());
 
-    // Sends a line to the opponent; the window fills it in.
+    // The cell size on a match window of this client width: the room beside
+    // the side panel and the opponent-height bar, shared by the columns.
+    static constexpr int CellSizeIn(int clientWidth)
+    {
+        return (clientWidth - MatchLayout::PanelWidth - MatchLayout::BarWidth) / Columns;
+    }
+
+    // Sends a line to the opponent; the match side that owns the well fills it in.
     std::function<void(const std::string& line)> Send;
     // A piece landed with a cell in row 0 (or above): the window's own-loss end.
     std::function<void()> OnTopOut;
@@ -49,8 +56,6 @@ public:
     // that waits (a clear, opponent lines, a hard drop) stops after its wait.
     void StopPlay();
     bool Playing() const { return playing_; }
-    // The match the well plays now; every NewGame and every end moves it on.
-    uint64_t CurrentGame() const { return GameGeneration.current(); }
 
     void UpdateStatus() override;
     // The row of the highest settled cell, 20 when there is none.

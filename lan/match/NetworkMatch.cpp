@@ -3,6 +3,7 @@
 #include "common/game/Session.h"
 #include "lan/match/MatchLines.h"
 #include "platform/core/AppLifetime.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/Errors.h"
 
@@ -102,6 +103,19 @@ void NetworkMatch::ClientTimerTimer()
 {
     if (!client_ || !client_->Connected())
         return;
+    // A host that closed behind a burst of lines: what it sent before goes
+    // on one line a poll for as long as the watchdog waits for a silent
+    // host, then the match ends as for a closed link and the rest is
+    // dropped. Its "LOOSE" comes 3 s before its close, so its loss is read.
+    if (started_ && !ending_ && client_->PeerClosed()) {
+        if (!hostClosed_) {
+            hostClosed_ = true;
+            hostClosedAt_ = platform::TickCount();
+        } else if (platform::TickCount() - hostClosedAt_ >= Timer3.interval()) {
+            MultiplayerDisconnect();
+            return;
+        }
+    }
     std::string line;
     try {
         line = client_->ReadLn(10);
@@ -138,7 +152,7 @@ void NetworkMatch::BeginPlay()
 {
     Well.NewGame(Level);
     if (Well.ShowFieldOn)
-        SendLine("GET FIELD YES");
+        SendLine(match::kGetFieldYesLine);
     Well.StartPlay();
     Timer3.setEnabled(true);
     Timer4.setEnabled(false);
@@ -162,7 +176,7 @@ void NetworkMatch::RestartWatchdog()
 
 void NetworkMatch::OpponentsFieldClosed()
 {
-    SendLine("GET FIELD NO");
+    SendLine(match::kGetFieldNoLine);
 }
 
 void NetworkMatch::KeyDown(int& key)
@@ -221,6 +235,8 @@ void NetworkMatch::StopServer()
 
 void NetworkMatch::CommonEnd()
 {
+    if (HideWindow)
+        HideWindow();
     main_.ShowMainWindow();
     if (ReleaseMirror)
         ReleaseMirror();
@@ -235,7 +251,7 @@ void NetworkMatch::EndGame()
     Timer3.setEnabled(false);
     Screen.ButtonsEnabled = false;
     Changed();
-    SendLine("LOOSE");
+    SendLine(match::kLooseLine);
     ClientTimer.setEnabled(false);
     Well.Sounds.play("Meep");
     Well.LoseFill();
@@ -308,7 +324,7 @@ void NetworkMatch::MenuButtonClick()
             return; // the match ended while the box was open
         Well.StopPlay();
         Timer3.setEnabled(false);
-        SendLine("QUIT");
+        SendLine(match::kQuitLine);
         CloseLink();
         StopServer();
         CommonEnd();
@@ -328,7 +344,7 @@ bool NetworkMatch::FormCloseQuery()
         ending_ = true;
         Well.StopPlay();
         Timer3.setEnabled(false);
-        SendLine("QUIT");
+        SendLine(match::kQuitLine);
         CloseLink();
         platform::terminateApplication();
         mayClose = true;

@@ -33,6 +33,9 @@ public:
 
     // What the window does for it (and the opponent's-well window's hooks of MatchSide).
     std::function<void()> ReleaseWindow;     // the window (and this) goes
+    // The window leaves the screen as the main window comes back; its
+    // release may still wait for a handler (a box) of it to return.
+    std::function<void()> HideWindow;
     // Every line taken from the opponent, before the reader has it (tests listen here).
     std::function<void(const std::string& line)> OnLineTaken;
 
@@ -96,4 +99,7 @@ private:
     std::unique_ptr<LineConnection> client_;
     bool started_ = false;
     bool ending_ = false;
+    // The guest's host has closed; since when (TickCount).
+    bool hostClosed_ = false;
+    uint32_t hostClosedAt_ = 0;
 };

@@ -52,7 +52,6 @@ inline const std::string kGetInfoLine = "GET Info";
 inline const std::string kRepeatLine = "REPEAT";
 inline const std::string kStopSearchLine = "STOP SEARCH";
 inline const std::string kWhosOnlineLine = "WHOS ONLINE";
-inline const std::string kQuitLine = "QUIT";
 // "LOGIN " + name + ";" + the password's md5 digest.
 std::string LoginLine(const std::string& name, const std::string& password);
 // "SEARCH " + the level as one digit.

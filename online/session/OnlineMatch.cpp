@@ -68,7 +68,7 @@ void OnlineMatch::Start(const std::string& fields)
         // No match at a level the game does not have: the search ends, and
         // the server and the paired player hear at once that this side left.
         session_.EndSearch();
-        SendLine(kQuitLine);
+        SendLine(match::kQuitLine);
         return;
     }
     match_.next();
@@ -134,7 +134,7 @@ void OnlineMatch::StartCountdown()
     noClose_ = false;
     Changed();
     if (Well.ShowFieldOn)
-        SendLine("GET FIELD YES");
+        SendLine(match::kGetFieldYesLine);
     if (session_.Main)
         session_.Main->SwitchToInGameTrack();
 }
@@ -161,7 +161,7 @@ void OnlineMatch::MatchLine(const std::string& line)
 
 void OnlineMatch::OpponentsFieldClosed()
 {
-    Run([this] { SendLine("GET FIELD NO"); });
+    Run([this] { SendLine(match::kGetFieldNoLine); });
 }
 
 void OnlineMatch::StatusImageClick(int image)
@@ -199,7 +199,7 @@ void OnlineMatch::EndGame()
     const uint64_t token = match_.current();
     Screen.ButtonsEnabled = false;
     Changed();
-    SendLine("LOOSE");
+    SendLine(match::kLooseLine);
     Well.Sounds.play("Meep");
     Well.LoseFill();
     if (!match_.still(token))
@@ -237,7 +237,7 @@ void OnlineMatch::StartTimerTimer()
         return;
     const uint64_t token = match_.current();
     // The server and the paired player hear that this side has given up.
-    SendLine(kQuitLine);
+    SendLine(match::kQuitLine);
     Screen.PanelsVisible = false;
     Well.FreeAllCells();
     Changed();
@@ -255,7 +255,7 @@ void OnlineMatch::MenuButtonClick()
         // The match ended while the box was open: nothing is left to leave.
         if (!match_.still(token) || session_.Ending() || !BeginEnd())
             return;
-        SendLine(kQuitLine);
+        SendLine(match::kQuitLine);
         ReturnToLobby();
     });
 }

@@ -7,6 +7,7 @@
 #include "common/game/Session.h"
 #include "common/text/TextRoutines.h"
 #include "common/game/UpdateOffer.h"
+#include "lan/match/MatchLines.h"
 #include "online/session/OnlineLinks.h"
 #include "online/lines/ServerLines.h"
 #include "platform/core/AppLifetime.h"
@@ -322,7 +323,7 @@ void OnlineSession::StartLine(const std::string& line)
     // No match can begin without the match part: the search ends, and the
     // server and the paired player hear at once that this side has left.
     EndSearch();
-    send(kQuitLine);
+    send(match::kQuitLine);
 }
 
 // ---- the lobby's state -------------------------------------------------------------

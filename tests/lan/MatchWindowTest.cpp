@@ -73,6 +73,105 @@ TEST_F(MatchWindow, TheGuestsSilentHostEndsTheMatchAfterEightSeconds)
     EXPECT_TRUE(support::dialogs().errors().empty());
 }
 
+// A raw host that sends a burst of lines and closes its link behind them.
+struct BurstThenClose : MatchWindow {
+    struct Taken {
+        std::string line;
+        uint64_t at;
+    };
+    std::vector<Taken> taken;
+    uint64_t closedAt = 0;
+
+    // The guest's match runs; the host sends lines and closes, and the guest
+    // has seen the close (its program clock standing still meanwhile).
+    TNetworkGame* burst(TMainForm& guest, support::FakeGameServer& fake, const std::vector<std::string>& lines)
+    {
+        guestRunning(guest, fake);
+        TNetworkGame* w = match(guest);
+        w->Match.OnLineTaken = [this](const std::string& line) { taken.push_back({line, support::clock().now()}); };
+        QByteArray bytes;
+        for (const std::string& line : lines)
+            bytes += QByteArray::fromStdString(line + "\r\n");
+        fake.sendRaw(1, bytes);
+        fake.close(1);
+        EXPECT_TRUE(support::clock().pumpUntil([&] { return w->Match.Client()->PeerClosed(); }, 10000));
+        closedAt = support::clock().now();
+        return w;
+    }
+    // The lines the guest took: the first ones sent, in order, one a poll.
+    void expectTakenInOrderOnePerPoll(const std::vector<std::string>& sent)
+    {
+        ASSERT_LE(taken.size(), sent.size());
+        for (size_t i = 0; i < taken.size(); ++i) {
+            EXPECT_EQ(taken[i].line, sent[i]);
+            if (i > 0) {
+                EXPECT_GE(taken[i].at, taken[i - 1].at + 250) << "one line a poll";
+            }
+        }
+    }
+};
+
+TEST_F(BurstThenClose, AHostThatClosesBehindAHundredThousandLinesEndsTheGuestsMatchWithinTenSeconds)
+{
+    TMainForm& guest = makeForm();
+    support::FakeGameServer fake;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100000; ++i)
+        lines.push_back("N" + std::to_string(i)); // matches no test: only the watchdog restarts
+    EndWatch end(burst(guest, fake, lines), "lan-match-end-host-closed-behind-a-burst");
+    ASSERT_TRUE(waitFor([&] { return end.seen; }, 15000)) << "the backlog kept the match going";
+    EXPECT_LE(end.at, closedAt + 10000);
+    EXPECT_EQ(end.screen.StatusText, "Your opponent has left the match.");
+    EXPECT_EQ(end.screen.StatusColor, MatchScreen::White);
+    EXPECT_FALSE(taken.empty());
+    expectTakenInOrderOnePerPoll(lines);
+    const size_t takenAtTheEnd = taken.size();
+    ASSERT_TRUE(waitFor([&] { return backInMenu(guest); }, 5000));
+    EXPECT_EQ(taken.size(), takenAtTheEnd) << "what was still buffered is dropped";
+    EXPECT_TRUE(support::dialogs().errors().empty());
+}
+
+TEST_F(BurstThenClose, AHostsLooseInABurstBeforeItsCloseStillGivesTheGuestTheWin)
+{
+    TMainForm& guest = makeForm();
+    support::FakeGameServer fake;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 11; ++i) // about 3 s of polls ahead of the "LOOSE"
+        lines.push_back("HEIGHT " + std::to_string(i));
+    lines.push_back("LOOSE");
+    EndWatch end(burst(guest, fake, lines), "lan-match-end-win-behind-a-burst");
+    ASSERT_TRUE(waitFor([&] { return end.seen; }, 15000));
+    EXPECT_EQ(end.screen.StatusText, "You win!");
+    expectTakenInOrderOnePerPoll(lines);
+    EXPECT_EQ(taken.size(), lines.size());
+    ASSERT_TRUE(waitFor([&] { return backInMenu(guest); }, 6000));
+}
+
+TEST_F(MatchWindow, TheGuestsWindowLeavesTheScreenWhenTheMainWindowComesBackBehindAnErrorBox)
+{
+    // The match connection lands where no match is (a host whose lobby took
+    // it): it is closed before the start, and the read's error box stays
+    // open while the start time-out ends the match.
+    TMainForm& guest = makeForm();
+    support::FakeGameServer fake;
+    QPointer<TNetworkGame> window;
+    bool mainBack = false;
+    bool windowShownWithMain = true;
+    support::dialogs().expectError([&] {
+        window = match(guest);
+        mainBack = waitFor([&] { return guest.isVisible(); }, 25000);
+        windowShownWithMain = window && window->isVisible();
+        EXPECT_TRUE(window) << "its release waits for the box";
+    });
+    guestWithFakeHost(guest, fake, [&fake] { fake.close(1); });
+    ASSERT_TRUE(waitFor([&] { return support::dialogs().pending() == 0; }, 30000));
+    EXPECT_EQ(support::dialogs().errors(), std::vector<std::string>{"Connection Closed Gracefully."});
+    EXPECT_TRUE(mainBack);
+    EXPECT_FALSE(windowShownWithMain) << "the match window stayed on screen beside the main window";
+    ASSERT_TRUE(waitFor([&] { return !match(guest); }, 1000)) << "released once the box is gone";
+    EXPECT_TRUE(guest.isVisible());
+}
+
 TEST_F(MatchWindow, AHostThatNoGuestReachesEndsFifteenSecondsAfterItsWindowCame)
 {
     TMainForm& host = makeForm();
