@@ -99,7 +99,7 @@ struct LanTest : ::testing::Test {
     {
         forms.push_back(std::make_unique<TMainForm>([this] { return programFolder; }));
         TMainForm& form = *forms.back();
-        form.Lobby().Endpoint = endpoint;
+        form.Lobby().Session.Endpoint = endpoint;
         form.show();
         return form;
     }
@@ -134,7 +134,7 @@ struct LanTest : ::testing::Test {
     void startMatch(TMainForm& host, TMainForm& guest, std::deque<int> pieces = {}, const std::string& level = "3")
     {
         hostGame(host, level);
-        ASSERT_TRUE(host.Lobby().Listening());
+        ASSERT_TRUE(host.Lobby().Session.Listening());
         if (!pieces.empty()) {
             pieces.resize(2048, pieces.back());
             gameRandom().script(pieces);
@@ -247,7 +247,7 @@ struct OneSidedTest : LanTest {
             else if (onMatch)
                 onMatch();
         };
-        guest.Lobby().Endpoint = LanEndpoint{fake.port(), true};
+        guest.Lobby().Session.Endpoint = LanEndpoint{fake.port(), true};
         joinGame(guest);
     }
     static std::string startLine(int level = 4) { return "We are playing on level " + std::to_string(level) + ";" + std::string(2048, '4'); }
