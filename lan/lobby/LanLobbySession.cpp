@@ -30,6 +30,11 @@ bool judgedAtTheClose(const handshake::TextBuffer& text)
 
 } // namespace
 
+void LanLobbySession::DropListener::operator()(net::ListenServer* server) const
+{
+    net::DropServer()(server);
+}
+
 LanLobbySession::LanLobbySession() = default;
 
 LanLobbySession::~LanLobbySession()
@@ -159,7 +164,7 @@ void LanLobbySession::HostGame()
     Screen.JoiningShown = false;
     Screen.WaitingShown = true;
     changed();
-    server_ = net::Network().CreateServer();
+    server_.reset(net::Network().CreateServer().release());
     server_->OnPending = [this] { platform::guarded([this] { acceptConnections(); }); };
     // An inactive listener stays, with the waiting labels.
     if (!server_->Listen(Endpoint.LoopbackOnly, Endpoint.Port))

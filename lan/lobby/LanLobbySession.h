@@ -6,8 +6,7 @@
 // the hand-over of an agreed match to a new match window in its role. It
 // keeps what the lobby's controls show in LobbyScreen; LanLobby draws that
 // and routes the clicks and keys here.
-#include "lan/match/MatchServer.h"
-#include "platform/netapi/NetSockets.h"
+#include "lan/match/LanEndpoint.h"
 
 #include <QObject>
 #include <cstdint>
@@ -19,6 +18,10 @@
 
 class NetworkMatch;
 struct LobbyConnection;
+namespace net {
+class ListenServer;
+enum class SocketFault;
+} // namespace net
 
 // What the lobby's controls show.
 struct LobbyScreen {
@@ -97,7 +100,10 @@ private:
     void startAsHost(const std::string& guestAddress);
     void startAsGuest();
 
-    net::ServerPtr server_; // MultiplayerServer
+    struct DropListener {
+        void operator()(net::ListenServer* server) const;
+    };
+    std::unique_ptr<net::ListenServer, DropListener> server_; // MultiplayerServer
     std::vector<std::unique_ptr<Connection>> hostConnections_;
     std::unique_ptr<Connection> client_; // MultiplayerClient
     // Closed guest connections until no handler of theirs runs.
