@@ -38,13 +38,22 @@ INSTANTIATE_TEST_SUITE_P(Lobby, SplitGreeting,
                          ::testing::Values(SplitCase{"InTheLiteral", 11, 2000}, SplitCase{"InTheNumber", 32, 60}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(LobbyTest, ASplitAnswerStartsTheHostOnce)
-{
+// A host that waits, and a raw guest that has heard its greeting.
+struct HostWithRawGuest : LobbyTest {
     LobbySide& host = makeSide();
-    host.host();
     RawPeer peer;
-    ASSERT_TRUE(peer.connectLobby(endpoint.Port));
-    peer.hear(34);
+    bool greeted = false;
+    HostWithRawGuest()
+    {
+        host.host();
+        greeted = peer.connectLobby(endpoint.Port);
+        peer.hear(31 + version.size());
+    }
+};
+
+TEST_F(HostWithRawGuest, ASplitAnswerStartsTheHostOnce)
+{
+    ASSERT_TRUE(greeted);
     peer.say("Here ver");
     waitFor([] { return false; }, 1000);
     EXPECT_FALSE(host.match());
@@ -53,13 +62,9 @@ TEST_F(LobbyTest, ASplitAnswerStartsTheHostOnce)
     EXPECT_TRUE(support::dialogs().errors().empty());
 }
 
-TEST_F(LobbyTest, AGarbledAnswerGetsOneVerdictHoweverMuchFollows)
+TEST_F(HostWithRawGuest, AGarbledAnswerGetsOneVerdictHoweverMuchFollows)
 {
-    LobbySide& host = makeSide();
-    host.host();
-    RawPeer peer;
-    ASSERT_TRUE(peer.connectLobby(endpoint.Port));
-    peer.hear(34);
+    ASSERT_TRUE(greeted);
     support::dialogs().expectError();
     peer.say("Hello there, host!");
     waitFor([] { return false; }, 500);
