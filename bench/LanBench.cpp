@@ -11,7 +11,7 @@
 #include "common/link/MainWindowLink.h"
 #include "common/game/Session.h"
 #include "common/files/SettingsFile.h"
-#include "lan/LanLobby.h"
+#include "lan/lobby/LanLobbySession.h"
 #include "lan/match/MatchServer.h"
 #include "lan/NetworkGame.h"
 #include "platform/core/Errors.h"
@@ -302,12 +302,10 @@ void BM_LobbyConnectCloseCycles(benchmark::State& state)
     double growth = 0, sockets = 0, connections = 0;
     for (auto _ : state) {
         SettingsFolder settings;
-        NoMainWindow main;
-        QWidget groupBox;
-        LanLobby lobby(groupBox, main, {});
+        LanLobbySession lobby;
         lobby.Endpoint = LanEndpoint{freePort(), true};
         support::dialogs().type("1");
-        lobby.Button7Click();
+        lobby.HostGame();
         if (!lobby.Listening())
             state.SkipWithError("the lobby does not listen");
         auto cycle = [&] {

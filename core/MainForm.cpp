@@ -191,7 +191,7 @@ LanLobby& TMainForm::Lobby()
 {
     if (!Lobby_) {
         Lobby_ = std::make_unique<LanLobby>(*GroupBox3, *this, std::vector<QWidget*>{GroupBox1, GroupBox2, GroupBox3});
-        Lobby_->OwnVersion = GetVersionInt();
+        Lobby_->Session.OwnVersion = GetVersionInt();
         Lobby_->Button7->OnClick = [this] { Button7Click(); };
         Lobby_->Button8->OnClick = [this] { Button8Click(); };
         Lobby_->Button11->OnClick = [this] { Button11Click(); };

@@ -1,21 +1,14 @@
 #pragma once
-// The local-network lobby in the main window's group box GroupBox3: Host
-// Game (a level, then waiting on the lobby port), Join Game (an address and
-// Search), the version handshake on each lobby connection, and the start of
-// the match window in its role once both versions are equal. The main
+// The local-network lobby's controls in the main window's group box
+// GroupBox3: Host Game, Join Game, the address field and Search, and the
+// waiting labels. Its rules and sockets are in Session (LanLobbySession);
+// this draws what Session shows, routes the clicks and keys to it, and
+// makes the match window that Session hands an agreed match to. The main
 // window owns it and calls its handlers from its own.
-#include "lan/match/Handshake.h"
-#include "lan/match/MatchServer.h"
-#include "platform/core/Clock.h"
-#include "platform/netapi/NetSockets.h"
+#include "lan/lobby/LanLobbySession.h"
 
 #include <QObject>
 #include <QPointer>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <set>
-#include <string>
 #include <vector>
 
 class LabelButton;
@@ -32,12 +25,7 @@ public:
     LanLobby(QWidget& groupBox, MainWindowLink& mainWindow, std::vector<QWidget*> menuGroups);
     ~LanLobby() override;
 
-    // The installed version, which the handshake compares.
-    int32_t OwnVersion = 0;
-    // The lobby and the match listen and connect here (tests use their own port).
-    LanEndpoint Endpoint;
-    // The level that the host chose; 0 while the prompt runs.
-    int32_t MultiplayerLevel = 0;
+    LanLobbySession Session;
 
     LabelButton* Button7;  // Host Game
     LabelButton* Button8;  // Join Game
@@ -59,49 +47,11 @@ public:
 
     // The last match window while it exists.
     TNetworkGame* NetworkGame() const;
-    bool Listening() const;
-    bool HasClient() const { return client_ != nullptr; }
-    // Lobby connections that are not freed yet, the guest's included.
-    size_t LiveConnections() const;
 
 private:
-    struct Connection;
-    void hideLobbyControls();
-    void hideForMatch();
-    void closeServer();
-    void closeClient();
-    void acceptConnections();
-    // Runs a handler of one connection; a connection is freed only when
-    // none of its handlers runs, and never inside its own notification.
-    void handle(Connection& c, const std::function<void()>& handler);
-    void release(Connection& c);
-    void scheduleSweep();
-    void sweep();
-    void arrived(Connection& c);
-    void progress(Connection& c);
-    void waitOver(Connection& c);
-    void closedByPeer(Connection& c);
-    void hostSocketError(Connection& c, net::SocketFault error);
-    void judge(Connection& c);
-    void judgeAsHost(Connection& c);
-    void judgeAsGuest(Connection& c);
-    void clientError(Connection& c, net::SocketFault error);
-    // Shows a box for a text from that peer address, unless a box for an
-    // earlier one from it is still open.
-    void boxFrom(const std::string& address, const std::function<void()>& show);
-    void startAsHost(const std::string& guestAddress);
-    void startAsGuest();
+    void draw();
 
-    QWidget& groupBox_;
     MainWindowLink& main_;
     std::vector<QWidget*> menuGroups_;
-    net::ServerPtr server_; // MultiplayerServer
-    std::vector<std::unique_ptr<Connection>> hostConnections_;
-    std::unique_ptr<Connection> client_; // MultiplayerClient
-    // Closed guest connections until no handler of theirs runs.
-    std::vector<std::unique_ptr<Connection>> closing_;
-    bool sweepScheduled_ = false;
-    std::set<std::string> boxOpenFor_;
-    std::string searchedHost_;
     QPointer<TNetworkGame> networkGame_;
 };

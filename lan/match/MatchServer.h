@@ -6,6 +6,7 @@
 // link reach the match as events of their own, one at a time and in the
 // order they happened, and a handler that waits may see the next one
 // inside its wait.
+#include "lan/match/LanEndpoint.h"
 #include "platform/netapi/NetSockets.h"
 
 #include <QObject>
@@ -17,14 +18,6 @@
 #include <vector>
 
 class LineConnection;
-
-// Where the lobby and the match listen and connect: TCP port 3311 on every
-// address. Tests give another port and keep to the loopback address.
-struct LanEndpoint {
-    static constexpr uint16_t GamePort = 3311;
-    uint16_t Port = GamePort;
-    bool LoopbackOnly = false;
-};
 
 class MatchServer : public QObject {
 public:

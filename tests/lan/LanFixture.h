@@ -11,6 +11,7 @@
 #include "lan/LanLobby.h"
 #include "lan/NetworkGame.h"
 #include "quilmar/Quilmar.h"
+#include "tests/lan/RawLobbyPeers.h"
 #include "tests/support/FakeGameServer.h"
 #include "tests/support/Support.h"
 #include "tests/support/TestFiles.h"
@@ -33,31 +34,9 @@
 #include <sys/socket.h>
 #include <vector>
 
-inline uint16_t freeLoopbackPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 inline void click(LabelButton* button)
 {
     QTest::mouseClick(button, Qt::LeftButton);
-}
-
-inline bool waitFor(const std::function<bool()>& done, uint32_t virtualMs = 30000)
-{
-    return support::clock().waitUntil(done, virtualMs);
-}
-
-// Keeps what a hand-made peer's socket receives for virtualMs of the clock.
-inline void gather(const QPointer<QTcpSocket>& from, std::string& into, uint32_t virtualMs)
-{
-    waitFor([&] {
-        if (from)
-            into += from->readAll().toStdString();
-        return false;
-    }, virtualMs);
 }
 
 // Settings.dat records 1-8: music, sounds, row sounds, upload, chat, show
@@ -99,7 +78,7 @@ struct LanTest : ::testing::Test {
     {
         forms.push_back(std::make_unique<TMainForm>([this] { return programFolder; }));
         TMainForm& form = *forms.back();
-        form.Lobby().Endpoint = endpoint;
+        form.Lobby().Session.Endpoint = endpoint;
         form.show();
         return form;
     }
@@ -134,7 +113,7 @@ struct LanTest : ::testing::Test {
     void startMatch(TMainForm& host, TMainForm& guest, std::deque<int> pieces = {}, const std::string& level = "3")
     {
         hostGame(host, level);
-        ASSERT_TRUE(host.Lobby().Listening());
+        ASSERT_TRUE(host.Lobby().Session.Listening());
         if (!pieces.empty()) {
             pieces.resize(2048, pieces.back());
             gameRandom().script(pieces);
@@ -145,69 +124,6 @@ struct LanTest : ::testing::Test {
 
     // The match window of that side has gone and its main window shows again.
     bool backInMenu(TMainForm& form) { return !match(form) && form.isVisible(); }
-};
-
-// A peer that speaks the lobby's raw texts and then the match lines by hand.
-struct RawPeer {
-    QTcpSocket lobby;
-    std::string heard;
-
-    bool connectLobby(uint16_t port)
-    {
-        lobby.connectToHost(QHostAddress::LocalHost, port);
-        return support::clock().pumpUntil([&] { return lobby.state() == QAbstractSocket::ConnectedState; });
-    }
-    // What the lobby sent so far, after waiting for it.
-    std::string hear(size_t atLeast)
-    {
-        support::clock().pumpUntil([&] {
-            heard += lobby.readAll().toStdString();
-            return heard.size() >= atLeast;
-        });
-        return heard;
-    }
-    void say(const std::string& text)
-    {
-        lobby.write(text.data(), qint64(text.size()));
-        lobby.flush();
-    }
-};
-
-// An abortive close: a zero linger time makes the close a reset.
-inline void resetSocket(QTcpSocket& socket)
-{
-    struct linger hard {1, 0};
-    ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-    socket.abort();
-}
-
-// A host made by hand: it listens on the test's port and says what it is told.
-struct RawHost {
-    QTcpServer server;
-    QPointer<QTcpSocket> guest;
-    std::string heard;
-    explicit RawHost(uint16_t port)
-    {
-        server.listen(QHostAddress::LocalHost, port);
-        // The first connection is the lobby's; later ones stay unanswered.
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            QTcpSocket* socket = server.nextPendingConnection();
-            if (!guest)
-                guest = socket;
-        });
-    }
-    bool waitForGuest()
-    {
-        return support::clock().pumpUntil([this] {
-            return guest != nullptr && guest->state() == QAbstractSocket::ConnectedState;
-        });
-    }
-    void say(const std::string& text)
-    {
-        guest->write(text.data(), qint64(text.size()));
-        guest->flush();
-    }
-    void listen(uint32_t virtualMs) { gather(guest, heard, virtualMs); }
 };
 
 // The host's side of a test against a raw guest, or the guest's side
@@ -247,7 +163,7 @@ struct OneSidedTest : LanTest {
             else if (onMatch)
                 onMatch();
         };
-        guest.Lobby().Endpoint = LanEndpoint{fake.port(), true};
+        guest.Lobby().Session.Endpoint = LanEndpoint{fake.port(), true};
         joinGame(guest);
     }
     static std::string startLine(int level = 4) { return "We are playing on level " + std::to_string(level) + ";" + std::string(2048, '4'); }

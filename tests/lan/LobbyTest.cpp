@@ -1,6 +1,6 @@
 // The lobby in the main window: the level prompt, hosting and joining, the
 // error texts by cause, the version handshake with its one verdict per
-// connection, a busy host and two guests at once.
+// connection as the window shows it, a busy host and two guests at once.
 #include "tests/lan/LanFixture.h"
 
 namespace {
@@ -41,7 +41,7 @@ TEST_P(LevelPrompt, AsksUntilALevelFromOneToNine)
     click(host.Button2);
     click(host.Button9);
     host.Button7Click();
-    EXPECT_EQ(host.Lobby().MultiplayerLevel, c.level);
+    EXPECT_EQ(host.Lobby().Session.MultiplayerLevel, c.level);
     std::vector<std::string> expected;
     for (size_t i = 0; i < c.answers.size(); ++i) {
         expected.push_back("Level for this match (1\x96" "9):");
@@ -51,7 +51,7 @@ TEST_P(LevelPrompt, AsksUntilALevelFromOneToNine)
     EXPECT_EQ(texts(), expected);
     EXPECT_EQ(support::dialogs().boxes()[0].caption, "Level");
     EXPECT_EQ(support::dialogs().boxes()[0].defaultValue, "1");
-    EXPECT_TRUE(host.Lobby().Listening());
+    EXPECT_TRUE(host.Lobby().Session.Listening());
     EXPECT_TRUE(host.Lobby().Label8->isVisible());
     EXPECT_FALSE(host.Lobby().Edit1->isVisible());
 }
@@ -95,7 +95,7 @@ TEST_F(Lobby, HostingAndJoiningShowTheirControlsInOnePlace)
     support::screenshot(form, "lan-lobby-hosting");
 
     form.Button8Click();
-    EXPECT_FALSE(lobby.Listening()) << "Join Game frees the listener";
+    EXPECT_FALSE(lobby.Session.Listening()) << "Join Game frees the listener";
     EXPECT_FALSE(lobby.Label8->isVisible());
 }
 
@@ -108,8 +108,8 @@ TEST_F(Lobby, ASecondHostGameClosesTheWaitingConnectionsAndListensAnew)
     peer.hear(34);
     hostGame(host, "6");
     EXPECT_TRUE(support::clock().pumpUntil([&] { return peer.lobby.state() == QAbstractSocket::UnconnectedState; }));
-    EXPECT_EQ(host.Lobby().MultiplayerLevel, 6);
-    EXPECT_TRUE(host.Lobby().Listening());
+    EXPECT_EQ(host.Lobby().Session.MultiplayerLevel, 6);
+    EXPECT_TRUE(host.Lobby().Session.Listening());
 }
 
 TEST_F(Lobby, SingleplayerWhileHostingClosesTheListenerAndHidesTheLobbysControls)
@@ -117,7 +117,7 @@ TEST_F(Lobby, SingleplayerWhileHostingClosesTheListenerAndHidesTheLobbysControls
     TMainForm& host = makeForm();
     hostGame(host);
     click(host.Button1);
-    EXPECT_FALSE(host.Lobby().Listening());
+    EXPECT_FALSE(host.Lobby().Session.Listening());
     EXPECT_FALSE(host.GroupBox3->isVisible());
     EXPECT_FALSE(host.Lobby().Label8->isVisible());
     EXPECT_TRUE(host.GroupBox1->isVisible());
@@ -138,7 +138,7 @@ TEST_F(Lobby, APortInUseSaysSoAndKeepsWaiting)
     EXPECT_EQ(support::dialogs().boxes().back().text,
               "Port 3311 is already in use. Close the program that uses it and try again.");
     EXPECT_EQ(support::dialogs().boxes().back().kind, platform::BoxKind::Error);
-    EXPECT_FALSE(host.Lobby().Listening());
+    EXPECT_FALSE(host.Lobby().Session.Listening());
     EXPECT_TRUE(host.Lobby().Label8->isVisible());
 }
 
@@ -182,7 +182,7 @@ TEST_F(Lobby, EnterInTheAddressFieldSearches)
     support::dialogs().answer(BoxAnswer::Ok);
     QTest::keyClick(guest.Lobby().Edit1, Qt::Key_Return);
     EXPECT_EQ(texts(), std::vector<std::string>{"Please enter the host's name or address."});
-    EXPECT_FALSE(guest.Lobby().HasClient()) << "nothing is created";
+    EXPECT_FALSE(guest.Lobby().Session.HasClient()) << "nothing is created";
 }
 
 struct VersionCase {
@@ -198,8 +198,8 @@ TEST_P(Versions, EachSideTellsItsOwnViewAndNeitherStarts)
     const VersionCase& c = GetParam();
     TMainForm& host = makeForm();
     TMainForm& guest = makeForm();
-    host.Lobby().OwnVersion = c.host;
-    guest.Lobby().OwnVersion = c.guest;
+    host.Lobby().Session.OwnVersion = c.host;
+    guest.Lobby().Session.OwnVersion = c.guest;
     hostGame(host);
     support::dialogs().answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
     joinGame(guest);
@@ -213,7 +213,7 @@ TEST_P(Versions, EachSideTellsItsOwnViewAndNeitherStarts)
     EXPECT_EQ(shown, expected);
     EXPECT_FALSE(match(host));
     EXPECT_FALSE(match(guest));
-    EXPECT_TRUE(host.Lobby().Listening()) << "the host keeps waiting";
+    EXPECT_TRUE(host.Lobby().Session.Listening()) << "the host keeps waiting";
     EXPECT_FALSE(guest.Lobby().Button11->isEnabled()) << "Search stays disabled";
 
     // Enter in the address field searches again: a new connection, a new verdict.
@@ -247,7 +247,7 @@ TEST_F(Lobby, AHostInAMatchTurnsAThirdPlayerAway)
     ASSERT_TRUE(waitFor([] { return support::dialogs().pending() == 0; }, 3000));
     EXPECT_EQ(support::dialogs().boxes().back().text, "This host is already playing a match.");
     EXPECT_TRUE(third.Lobby().Button11->isEnabled());
-    EXPECT_FALSE(third.Lobby().HasClient());
+    EXPECT_FALSE(third.Lobby().Session.HasClient());
     EXPECT_FALSE(match(third));
     EXPECT_TRUE(running(host));
     EXPECT_TRUE(running(guest));
@@ -269,69 +269,6 @@ TEST_F(Lobby, OfTwoGuestsOnePlaysAndTheOtherEndsByItsStartTimeOut)
     EXPECT_TRUE(running(host));
     EXPECT_TRUE(running(playing));
     EXPECT_TRUE(support::dialogs().errors().empty());
-}
-
-struct SplitCase {
-    const char* name;
-    size_t at;
-    uint32_t pauseMs;
-};
-
-class SplitGreeting : public Lobby, public ::testing::WithParamInterface<SplitCase> {};
-
-TEST_P(SplitGreeting, DrawsOneAnswer)
-{
-    const SplitCase& c = GetParam();
-    RawHost fakeHost(endpoint.Port);
-    TMainForm& guest = makeForm();
-    guest.Lobby().OwnVersion = 100;
-    joinGame(guest);
-    ASSERT_TRUE(fakeHost.waitForGuest());
-    const std::string greeting = "You are connected with version 100";
-    fakeHost.say(greeting.substr(0, c.at));
-    fakeHost.listen(c.pauseMs);
-    fakeHost.say(greeting.substr(c.at));
-    fakeHost.listen(1000);
-    EXPECT_EQ(fakeHost.heard, "Here version 100");
-    EXPECT_TRUE(match(guest)) << "and one start";
-}
-
-INSTANTIATE_TEST_SUITE_P(Lobby, SplitGreeting,
-                         ::testing::Values(SplitCase{"InTheLiteral", 11, 2000}, SplitCase{"InTheNumber", 32, 60}),
-                         [](const auto& row) { return std::string(row.param.name); });
-
-TEST_F(Lobby, ASplitAnswerStartsTheHostOnce)
-{
-    TMainForm& host = makeForm();
-    hostGame(host);
-    RawPeer peer;
-    ASSERT_TRUE(peer.connectLobby(endpoint.Port));
-    peer.hear(34);
-    peer.say("Here ver");
-    waitFor([] { return false; }, 1000);
-    EXPECT_FALSE(match(host));
-    peer.say("sion " + version);
-    ASSERT_TRUE(waitFor([&] { return match(host) != nullptr; }, 1000));
-    EXPECT_TRUE(support::dialogs().errors().empty());
-}
-
-TEST_F(Lobby, AGarbledAnswerGetsOneVerdictHoweverMuchFollows)
-{
-    TMainForm& host = makeForm();
-    hostGame(host);
-    RawPeer peer;
-    ASSERT_TRUE(peer.connectLobby(endpoint.Port));
-    peer.hear(34);
-    support::dialogs().expectError();
-    peer.say("Hello there, host!");
-    waitFor([] { return false; }, 500);
-    for (int i = 0; i < 50; ++i)
-        peer.say("Here version " + version);
-    peer.say(std::string(100000, 'x'));
-    waitFor([] { return false; }, 2000);
-    EXPECT_EQ(support::dialogs().errors(), std::vector<std::string>{"'host!' is not a valid integer value"});
-    EXPECT_FALSE(match(host));
-    EXPECT_TRUE(host.Lobby().Listening());
 }
 
 } // namespace

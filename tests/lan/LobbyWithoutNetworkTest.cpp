@@ -22,7 +22,7 @@ TEST_F(LobbyWithoutNetwork, HostGameSaysThePortCannotBeOpenedAndKeepsWaiting)
     ASSERT_FALSE(support::dialogs().boxes().empty());
     EXPECT_EQ(support::dialogs().boxes().back().text,
               "Port 3311 is already in use. Close the program that uses it and try again.");
-    EXPECT_FALSE(host.Lobby().Listening());
+    EXPECT_FALSE(host.Lobby().Session.Listening());
     EXPECT_TRUE(host.Lobby().Label8->isVisible());
 }
 

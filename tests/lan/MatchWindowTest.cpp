@@ -213,7 +213,7 @@ TEST_F(MatchWindow, AMatchConnectThatFailsShowsItsErrorAndTheHiddenWindowEndsByI
         lobby->write(QByteArray::fromStdString("You are connected with version " + version));
         lobbyOnly.close();
     });
-    guest.Lobby().Endpoint = LanEndpoint{lobbyOnly.serverPort(), true};
+    guest.Lobby().Session.Endpoint = LanEndpoint{lobbyOnly.serverPort(), true};
     support::dialogs().expectError();
     joinGame(guest);
     ASSERT_TRUE(waitFor([&] { return support::dialogs().pending() == 0; }, 5000));

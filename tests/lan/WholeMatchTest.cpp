@@ -50,8 +50,8 @@ TEST_F(WholeMatch, FromTheLobbyThroughAttackAndChatToTheLossThatIsTheOtherSidesW
     EXPECT_EQ(g.Match.Well.PieceSequence.size(), 2048u);
     EXPECT_EQ(host.GameMusic.ThemePlayCount, 1) << "the music switched to the in-game track";
     EXPECT_EQ(guest.GameMusic.ThemePlayCount, 1);
-    EXPECT_FALSE(host.Lobby().Listening());
-    EXPECT_FALSE(guest.Lobby().HasClient());
+    EXPECT_FALSE(host.Lobby().Session.Listening());
+    EXPECT_FALSE(guest.Lobby().Session.HasClient());
 
     // Each side asked to watch the other's well, and each window opened.
     ASSERT_TRUE(waitFor([&] { return h.OpponentsField() && g.OpponentsField(); }, 2000));

@@ -80,15 +80,15 @@ TEST_F(OnlineButtonTest, OnlineClosesTheLocalNetworkLobbysConnection)
 {
     start();
     support::UnansweredPort hole;
-    main().Lobby().Endpoint = LanEndpoint{hole.port(), true};
+    main().Lobby().Session.Endpoint = LanEndpoint{hole.port(), true};
     click(main().Button2);
     click(main().Button9);
     main().Button8Click();
     main().Lobby().Edit1->setText("127.0.0.1");
     main().Button11Click();
-    ASSERT_TRUE(main().Lobby().HasClient());
+    ASSERT_TRUE(main().Lobby().Session.HasClient());
     click(main().Button10);
-    EXPECT_FALSE(main().Lobby().HasClient());
+    EXPECT_FALSE(main().Lobby().Session.HasClient());
     EXPECT_FALSE(main().GroupBox3->isVisibleTo(&main()));
     EXPECT_FALSE(main().Lobby().Edit1->isVisibleTo(&main()));
     ASSERT_TRUE(windows->Online());

@@ -6,6 +6,7 @@
 #include "tests/support/Support.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <thread>
@@ -109,6 +110,28 @@ INSTANTIATE_TEST_SUITE_P(
                   {100}}),
     [](const auto& row) { return row.param.name; });
 
+// A handler of a posted event asks for an object's deletion and then waits:
+// the object must outlive the wait, as Qt's nested loop keeps it until the
+// handler has returned (a socket may still be delivering the signal that
+// runs the handler), and go once it has. runLoop runs the clock's own wait.
+void expectDeletionAfterTheHandler(const std::function<void(uint32_t)>& runLoop)
+{
+    QObject context;
+    QPointer<QObject> victim = new QObject;
+    bool aliveAfterWait = false;
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            victim->deleteLater();
+            platform::Delay(20);
+            aliveAfterWait = !victim.isNull();
+        },
+        Qt::QueuedConnection);
+    runLoop(100);
+    EXPECT_TRUE(aliveAfterWait) << "freed inside the handler's wait";
+    EXPECT_TRUE(victim.isNull()) << "not freed after the handler";
+}
+
 TEST(VirtualClock, HandlerWaitingInDelayIsEnteredAgainByItsOwnTimer)
 {
     Timer timer(100);
@@ -176,6 +199,11 @@ TEST(VirtualClock, AnExceptionInAGuardedTimerHandlerShowsOneBoxAndTheTimerGoesOn
     EXPECT_EQ(support::dialogs().errors(), std::vector<std::string>{"disk on fire"});
 }
 
+TEST(VirtualClock, AnObjectAHandlerFreesLaterOutlivesTheHandlersWait)
+{
+    expectDeletionAfterTheHandler([](uint32_t ms) { vc().advance(ms); });
+}
+
 // The real clock, briefly, in real time.
 TEST(RealClock, DelayWaitsItsTimeWithoutSpinning)
 {
@@ -238,6 +266,14 @@ TEST(RealClock, TicksNeverPileUpWhileTheLoopIsBlocked)
         EXPECT_LE(afterBlock, 2) << "ticks piled up while the handler blocked";
         timer.setEnabled(false);
     }
+    platform::setClock(&support::clock());
+}
+
+TEST(RealClock, AnObjectAHandlerFreesLaterOutlivesTheHandlersWait)
+{
+    platform::RealClock real;
+    platform::setClock(&real);
+    expectDeletionAfterTheHandler([&real](uint32_t ms) { real.delay(ms); });
     platform::setClock(&support::clock());
 }
 

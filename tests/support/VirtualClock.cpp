@@ -14,14 +14,45 @@ void VirtualClock::delay(uint32_t ms)
     advance(ms);
 }
 
+// Counts the calls of the clock that are running, so that a wait inside a
+// handler is known from the test's own wait around it.
+class VirtualClock::Nesting {
+public:
+    explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
+    ~Nesting() { --depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+private:
+    int& depth_;
+};
+
 void VirtualClock::processEvents()
 {
+    Nesting nesting(depth_);
+    pump();
+}
+
+void VirtualClock::pump()
+{
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    freeDeferred();
+}
+
+void VirtualClock::freeDeferred()
+{
+    // Tests run without Qt's event loop, so deletions asked for outside any
+    // handler are carried out here. Inside a handler's wait, Qt's own nested
+    // loop keeps an object whose deletion that handler asked for until it
+    // has returned (a socket may still be delivering the very signal that
+    // runs it); so only the outermost call of the clock frees them.
+    if (depth_ == 1)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 bool VirtualClock::waitUntil(const std::function<bool()>& done, uint32_t timeoutMs)
 {
+    Nesting nesting(depth_);
     // Loopback traffic between two sockets of this process needs a few
     // rounds of the event loop; the virtual time moves on in steps of at
     // most 50 ms between them, firing the timers that fall due.
@@ -31,7 +62,7 @@ bool VirtualClock::waitUntil(const std::function<bool()>& done, uint32_t timeout
         QElapsedTimer slice;
         slice.start();
         do {
-            processEvents();
+            pump();
             if (platform::applicationTerminated())
                 return false;
             if (done())
@@ -39,15 +70,21 @@ bool VirtualClock::waitUntil(const std::function<bool()>& done, uint32_t timeout
         } while (slice.elapsed() < 2);
         if (now_ >= until)
             return false;
-        advance(std::min(kStep, until - now_));
+        step(std::min(kStep, until - now_));
     }
 }
 
 void VirtualClock::advance(uint64_t ms)
 {
+    Nesting nesting(depth_);
+    step(ms);
+}
+
+void VirtualClock::step(uint64_t ms)
+{
     const uint64_t until = now_ + ms;
     for (;;) {
-        processEvents();
+        pump();
         if (platform::applicationTerminated())
             return;
         platform::Timer* next = nullptr;
@@ -69,7 +106,7 @@ void VirtualClock::advance(uint64_t ms)
     }
     if (until > now_)
         now_ = until;
-    processEvents();
+    pump();
 }
 
 bool VirtualClock::isArmed(const platform::Timer& timer) const
@@ -79,13 +116,14 @@ bool VirtualClock::isArmed(const platform::Timer& timer) const
 
 bool VirtualClock::pumpUntil(const std::function<bool()>& done, int realMs)
 {
+    Nesting nesting(depth_);
     QElapsedTimer elapsed;
     elapsed.start();
     while (!done()) {
         if (elapsed.elapsed() > realMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        freeDeferred();
     }
     return true;
 }

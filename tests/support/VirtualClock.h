@@ -41,6 +41,11 @@ protected:
     void disarm(platform::Timer& timer) override;
 
 private:
+    class Nesting;
+    void step(uint64_t ms);
+    void pump();
+    void freeDeferred();
+
     struct Due {
         uint64_t at;
         uint64_t order;
@@ -49,6 +54,7 @@ private:
     uint64_t now_ = 0;
     uint64_t order_ = 0;
     uint32_t base_ = 0;
+    int depth_ = 0; // calls of the clock running, nested ones included
 };
 
 } // namespace support

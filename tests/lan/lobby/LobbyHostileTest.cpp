@@ -4,7 +4,8 @@
 // that come and go. Every connection gets at most one verdict, every box
 // has its cause, and every connection is freed once it is done.
 #include "platform/core/NetModule.h"
-#include "tests/lan/LanFixture.h"
+#include "lan/match/Handshake.h"
+#include "tests/lan/lobby/LobbyFixture.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void PrintTo(const LobbyCase& c, std::ostream* os)
     *os << c.name;
 }
 
-struct HostileLobby : OneSidedTest {
+struct HostileLobby : LobbyTest {
     std::vector<Box> shown() const
     {
         std::vector<Box> out;
@@ -155,20 +156,19 @@ class HostAgainstARawGuest : public HostileLobby, public ::testing::WithParamInt
 TEST_P(HostAgainstARawGuest, GivesOneVerdictAndFreesTheConnection)
 {
     const LobbyCase& c = GetParam();
-    TMainForm& host = makeForm();
-    host.Lobby().OwnVersion = kOwn;
-    hostGame(host);
+    LobbySide& host = makeSide(kOwn);
+    host.host();
     script(c.boxes);
     RawPeer peer;
     ASSERT_TRUE(peer.connectLobby(endpoint.Port));
     EXPECT_EQ(peer.hear(34), "You are connected with version 100");
     run(c.steps, peer.lobby);
     EXPECT_EQ(shown(), c.boxes);
-    EXPECT_EQ(match(host) != nullptr, c.starts);
+    EXPECT_EQ(host.match() != nullptr, c.starts);
     if (!c.starts) {
-        EXPECT_TRUE(host.Lobby().Listening()) << "the host keeps waiting";
+        EXPECT_TRUE(host.lobby.Listening()) << "the host keeps waiting";
         peer.lobby.abort();
-        ASSERT_TRUE(waitFor([&] { return host.Lobby().LiveConnections() == 0; }, 1000))
+        ASSERT_TRUE(waitFor([&] { return host.lobby.LiveConnections() == 0; }, 1000))
             << "the connection was not freed";
     }
 }
@@ -203,10 +203,9 @@ TEST_P(GuestAgainstARawHost, GivesOneVerdictAndOneBoxAtMost)
 {
     const LobbyCase& c = GetParam();
     RawHost rawHost(endpoint.Port);
-    TMainForm& guest = makeForm();
-    guest.Lobby().OwnVersion = kOwn;
+    LobbySide& guest = makeSide(kOwn);
     script(c.boxes);
-    joinGame(guest);
+    guest.join();
     ASSERT_TRUE(rawHost.waitForGuest());
     // The lobby's socket has seen its connect before the host acts.
     waitFor([] { return false; }, 100);
@@ -214,9 +213,9 @@ TEST_P(GuestAgainstARawHost, GivesOneVerdictAndOneBoxAtMost)
     QObject::connect(&socket, &QTcpSocket::readyRead, [&] { rawHost.heard += socket.readAll().toStdString(); });
     run(c.steps, socket);
     EXPECT_EQ(shown(), c.boxes);
-    EXPECT_EQ(match(guest) != nullptr, c.starts);
+    EXPECT_EQ(guest.match() != nullptr, c.starts);
     if (!c.starts) {
-        EXPECT_EQ(guest.Lobby().Button11->isEnabled(), c.searchEnabled);
+        EXPECT_EQ(guest.lobby.Screen.SearchEnabled, c.searchEnabled);
     }
     // The answer goes out once, before any check, and only after a greeting.
     EXPECT_EQ(rawHost.heard, c.heard);
@@ -227,9 +226,8 @@ INSTANTIATE_TEST_SUITE_P(Lobby, GuestAgainstARawHost, ::testing::ValuesIn(kGuest
 
 TEST_F(HostileLobby, ManyConnectionsFromOneAddressRaiseOneBoxAndAnEqualOneStillStarts)
 {
-    TMainForm& host = makeForm();
-    host.Lobby().OwnVersion = kOwn;
-    hostGame(host);
+    LobbySide& host = makeSide(kOwn);
+    host.host();
     std::vector<std::unique_ptr<RawPeer>> peers;
     auto connectOne = [&](const std::string& answer) {
         peers.push_back(std::make_unique<RawPeer>());
@@ -244,10 +242,10 @@ TEST_F(HostileLobby, ManyConnectionsFromOneAddressRaiseOneBoxAndAnEqualOneStillS
             connectOne("Here version 999");
         waitFor([] { return false; }, 1000);
         connectOne("Here version 100");
-        waitFor([&] { return match(host) != nullptr; }, 2000);
+        waitFor([&] { return host.match() != nullptr; }, 2000);
     });
     connectOne("Here version 999");
-    ASSERT_TRUE(waitFor([&] { return match(host) != nullptr; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return host.match() != nullptr; }, 3000));
     EXPECT_EQ(shown(), std::vector<Box>{kGuestNewer});
     // Each of them had its verdict: nothing they send later shows.
     for (auto& peer : peers)
@@ -258,8 +256,8 @@ TEST_F(HostileLobby, ManyConnectionsFromOneAddressRaiseOneBoxAndAnEqualOneStillS
 
 TEST_F(HostileLobby, ConnectionsThatComeAndGoAreFreed)
 {
-    TMainForm& host = makeForm();
-    hostGame(host);
+    LobbySide& host = makeSide();
+    host.host();
     // Sockets of earlier tests may go meanwhile; none of these may stay.
     const size_t socketsBefore = net::Network().LiveSockets();
     for (int i = 0; i < 500; ++i) {
@@ -270,13 +268,13 @@ TEST_F(HostileLobby, ConnectionsThatComeAndGoAreFreed)
             resetSocket(peer.lobby);
         else
             peer.lobby.disconnectFromHost();
-        support::clock().pumpUntil([&] { return host.Lobby().LiveConnections() == 0; }, 20);
+        support::clock().pumpUntil([&] { return host.lobby.LiveConnections() == 0; }, 20);
     }
-    ASSERT_TRUE(waitFor([&] { return host.Lobby().LiveConnections() == 0; }, 1000));
+    ASSERT_TRUE(waitFor([&] { return host.lobby.LiveConnections() == 0; }, 1000));
     EXPECT_TRUE(waitFor([&] { return net::Network().LiveSockets() <= socketsBefore; }, 1000))
         << net::Network().LiveSockets() << " sockets, " << socketsBefore << " before";
     EXPECT_TRUE(support::dialogs().errors().empty());
-    EXPECT_TRUE(host.Lobby().Listening());
+    EXPECT_TRUE(host.lobby.Listening());
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // guest: each side reads nine digits of the other's number, and only an
 // equal number starts the match. The versions are chosen so that a span
 // one digit shorter or longer would give another verdict.
-#include "tests/lan/LanFixture.h"
+#include "tests/lan/lobby/LobbyFixture.h"
 
 namespace {
 
@@ -46,17 +46,16 @@ void PrintTo(const VersionCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class VersionSpan : public OneSidedTest, public ::testing::WithParamInterface<VersionCase> {};
+class VersionSpan : public LobbyTest, public ::testing::WithParamInterface<VersionCase> {};
 
 TEST_P(VersionSpan, ReadsNineDigitsAndStartsOnlyOnAnEqualNumber)
 {
     const VersionCase& c = GetParam();
-    TMainForm& form = makeForm();
-    form.Lobby().OwnVersion = c.own;
+    LobbySide& side = makeSide(c.own);
     const std::string own = std::to_string(c.own);
 
     if (c.side == Side::Host) {
-        hostGame(form);
+        side.host();
         RawPeer guest;
         ASSERT_TRUE(guest.connectLobby(endpoint.Port));
         const std::string greeting = "You are connected with version " + own;
@@ -64,17 +63,17 @@ TEST_P(VersionSpan, ReadsNineDigitsAndStartsOnlyOnAnEqualNumber)
         if (!c.starts)
             support::dialogs().answer(BoxAnswer::Ok);
         guest.say("Here version " + c.peer);
-        waitFor([&] { return match(form) != nullptr; }, 2000);
+        waitFor([&] { return side.match() != nullptr; }, 2000);
     } else {
         RawLobbyHost host(endpoint.Port, "You are connected with version " + c.peer);
         if (!c.starts)
             support::dialogs().answer(BoxAnswer::Ok);
-        joinGame(form);
+        side.join();
         host.listen(2500);
         EXPECT_EQ(host.heard, "Here version " + own) << "the answer goes out before the check";
     }
 
-    EXPECT_EQ(match(form) != nullptr, c.starts);
+    EXPECT_EQ(side.match() != nullptr, c.starts);
     EXPECT_EQ(support::dialogs().pending(), 0u);
     std::vector<std::string> boxes;
     for (const auto& box : support::dialogs().boxes())
