@@ -149,7 +149,7 @@ void reportSoundDelays()
         platform::SdlAudio sound(kProgramFolder);
         // Uneven spacings, so that the triggers fall anywhere in a mixing
         // round; the long ones leave the stream quiet for a while.
-        const int spacings[] = {350, 3300, 700, 1100, 2600, 450, 1500, 4100, 800, 1900, 3700, 600, 1300, 2900, 950};
+        const int spacings[] = {350, 3300, 700, 6100, 1100, 2600, 450, 5600, 1500, 4100, 800, 6600, 1900, 3700, 600, 5300, 1300, 2900, 950};
         unsigned jitter = 12345;
         bool first = true;
         for (int spacing : spacings) {
@@ -182,6 +182,7 @@ void reportSoundDelays()
 
 int main(int argc, char** argv)
 {
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
     QCoreApplication app(argc, argv);
     setenv("SDL_AUDIODRIVER", "disk", 1);

@@ -19,8 +19,12 @@ public:
     // moduleFolder: the program folder, ending with "/"; the module is
     // opened by its full path there only, and only where a sound device may
     // be found (SoundDeviceTraces.h).
+    // restAfterMs: how long the device stays open once nothing sounds
+    // (SoundModule.h); long enough that the sounds of a game keep it open.
     explicit SdlAudio(const std::string& moduleFolder,
-                      const SoundDeviceTraces& traces = systemSoundDeviceTraces());
+                      const SoundDeviceTraces& traces = systemSoundDeviceTraces(),
+                      int restAfterMs = kRestAfterMs);
+    static constexpr int kRestAfterMs = 5000;
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
