@@ -33,19 +33,14 @@ namespace {
 
 const std::string kProgramFolder = BRIMFALL_DIST_DIR "/";
 
-double processCpuMs()
+double clockMs(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
-
-double nowMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
+double processCpuMs() { return clockMs(CLOCK_PROCESS_CPUTIME_ID); }
+double nowMs() { return clockMs(CLOCK_MONOTONIC); }
 
 // Bytes this process has handed to write calls so far.
 long long writtenBytes()
