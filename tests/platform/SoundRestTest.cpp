@@ -26,7 +26,8 @@ std::vector<int16_t> samples(const QString& file)
         return {};
     const QByteArray bytes = device.readAll();
     std::vector<int16_t> values(size_t(bytes.size()) / 2);
-    memcpy(values.data(), bytes.constData(), values.size() * 2);
+    if (!values.empty())
+        memcpy(values.data(), bytes.constData(), values.size() * 2);
     return values;
 }
 
