@@ -1,11 +1,12 @@
 #include "common/game/Session.h"
+#include "core/MainForm.h"
 #include "core/Program.h"
 #include "platform/Application.h"
 #include "platform/core/NetModule.h"
 #include "platform/RealServices.h"
+#include "platform/WhenExposed.h"
 
 #include <QApplication>
-#include <QTimer>
 
 int main(int, char**)
 {
@@ -26,9 +27,9 @@ int main(int, char**)
         return 0;
     // The network module opens when the network is first used, not now.
     net::UseModuleFolder(session().ProgramFolder);
-    // The sound system opens once the window is on its way to the screen,
-    // beside the message loop; the music that the start asked for plays
-    // from then on.
-    QTimer::singleShot(0, [] { platform::openRealAudio(session().ProgramFolder); });
+    // The sound system opens once the window is on the screen, so that its
+    // libraries load after the window shows; the music that the start
+    // asked for plays from then on.
+    platform::whenFirstExposed(windows->MainForm(), [] { platform::openRealAudio(session().ProgramFolder); });
     return app.exec();
 }

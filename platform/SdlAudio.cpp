@@ -133,7 +133,7 @@ private:
 
 } // namespace
 
-SdlAudio::SdlAudio(const std::string& moduleFolder, const SoundDeviceTraces& traces)
+SdlAudio::SdlAudio(const std::string& moduleFolder, const SoundDeviceTraces& traces, int restAfterMs)
 {
     if (!MayHaveSoundDevice(traces))
         return;
@@ -142,7 +142,7 @@ SdlAudio::SdlAudio(const std::string& moduleFolder, const SoundDeviceTraces& tra
                                  BRIMFALL_SOUND_MODULE_VERSION, table);
     if (!library_)
         return;
-    const char* driver = table->openDevice();
+    const char* driver = table->openDevice(restAfterMs);
     if (!driver) {
         // No sound device: the players keep time by the clock
         // (SilentMusicPlayer), and the sound libraries need not stay loaded.

@@ -12,14 +12,18 @@ extern "C" {
 #define BRIMFALL_SOUND_MODULE_ENTRY "BrimfallSoundModule"
 // Raised whenever the table changes, so that a module of another build is
 // refused rather than called wrongly.
-#define BRIMFALL_SOUND_MODULE_VERSION 1
+#define BRIMFALL_SOUND_MODULE_VERSION 2
 
 struct BrimfallSoundModuleTable {
     int version;
 
-    // Opens the default sound device: the driver's name, or null when there
-    // is no device (the module then holds nothing open).
-    const char* (*openDevice)(void);
+    // Opens the sound system on the default sound device: the driver's
+    // name, or null when there is no device (the module then holds nothing
+    // open). The device itself rests (closed, nothing written to it) while
+    // nothing sounds: the play calls wake it, and it rests again once no
+    // music has played and no sound sounded for restAfterMs. A paused
+    // track, resumed, plays on from where it paused.
+    const char* (*openDevice)(int restAfterMs);
     void (*closeDevice)(void);
     // The text of the last failure.
     const char* (*lastError)(void);

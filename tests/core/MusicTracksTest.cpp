@@ -1,6 +1,7 @@
 #include "platform/SdlAudio.h"
 
 #include <QFile>
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <thread>
@@ -10,10 +11,29 @@ namespace {
 // The shipped tracks decode to their end on the real mixer (SDL's dummy
 // driver). Playing 80 seconds would take 80 seconds, so each play starts
 // close to the end.
+// The mixer open on its device for as long as it lives. The game's sound
+// system closes its device while nothing of its own sounds, so these calls
+// straight into the mixer open it themselves.
+struct OpenMixer {
+    OpenMixer()
+    {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        open = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 4096) == 0;
+        Mix_Init(MIX_INIT_MP3);
+    }
+    ~OpenMixer()
+    {
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    bool open = false;
+};
+
 TEST(MusicTracks, EachShippedTrackIsLongEnoughAndPlaysToItsEnd)
 {
-    platform::SdlAudio sdl{BRIMFALL_DIST_DIR "/"}; // opens the mixer
-    ASSERT_FALSE(sdl.driver().empty());
+    OpenMixer mixer;
+    ASSERT_TRUE(mixer.open) << Mix_GetError();
     for (const char* track : {"The Game.mp3", "Electro Mood.mp3", "Stomra Theme.mp3"}) {
         const QByteArray path = QFile::encodeName(QString(BRIMFALL_DIST_DIR) + "/" + track);
         Mix_Music* music = Mix_LoadMUS(path.constData());
