@@ -9,9 +9,12 @@
 #include "online/Registration.h"
 #include "online/WhosOnlineForm.h"
 #include "platform/Application.h"
+#include "platform/WindowManagerHints.h"
+#include "platform/Resources.h"
 #include "platform/core/Dialogs.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 
 GameWindows::GameWindows(std::function<std::string()> programFolder)
@@ -27,6 +30,8 @@ GameWindows::GameWindows(std::function<std::string()> programFolder)
         online.Mail = Mail_.get();
         online.WhosOnline = WhosOnline_.get();
         Online_ = OpenOnlineWindow(online);
+        // The online window is disabled while the mail window shows.
+        platform::askWindowManager(Mail_.get(), Online_.data());
     };
     MainForm_->ShowHighscore = [this](int type, int32_t newScore, int startHeight) {
         THighscore& highscore = Highscore();
@@ -135,6 +140,8 @@ std::unique_ptr<GameWindows> StartProgram(platform::SingleInstance& lock, const 
     if (!SingleInstanceStep(lock, lockFolder))
         return nullptr;
     platform::setApplicationTitle("Brimfall");
+    // Every window of the game carries the program's icon.
+    QGuiApplication::setWindowIcon(QIcon(platform::iconResource("Brimfall")));
     platform::loadFonts();
     auto windows = std::make_unique<GameWindows>(std::move(programFolder));
     windows->ShowMainForm();
