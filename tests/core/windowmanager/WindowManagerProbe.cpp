@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -86,16 +87,13 @@ int main(int argc, char** argv)
     tell("OpponentsField", field);
     say("ready");
 
-    // Runs until the test closes its end of standard input.
+    // Runs until the test closes its end of standard input, then ends at
+    // once: the windows would ask before they close.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    QObject::connect(&input, &QSocketNotifier::activated, [] {
         char buffer[64];
         if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
-            QApplication::quit();
+            std::_Exit(0);
     });
-    const int code = app.exec();
-    delete field;
-    delete game;
-    platform::setDialogs(nullptr);
-    return code;
+    return app.exec();
 }
