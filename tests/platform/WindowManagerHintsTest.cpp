@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -16,6 +17,11 @@ struct Case {
     bool windowShown;
     bool windowBack; // shown and not minimised after the activation
 };
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class OwnerActivation : public ::testing::TestWithParam<Case> {};
 
