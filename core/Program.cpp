@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
 
 GameWindows::GameWindows(std::function<std::string()> programFolder)
 {
@@ -140,10 +141,16 @@ std::unique_ptr<GameWindows> StartProgram(platform::SingleInstance& lock, const 
     if (!SingleInstanceStep(lock, lockFolder))
         return nullptr;
     platform::setApplicationTitle("Brimfall");
-    // Every window of the game carries the program's icon.
-    QGuiApplication::setWindowIcon(QIcon(platform::iconResource("Brimfall")));
     platform::loadFonts();
     auto windows = std::make_unique<GameWindows>(std::move(programFolder));
     windows->ShowMainForm();
+    // Every window of the game carries the program's icon. Its picture is
+    // read once the main window is on its way to the screen, so that the
+    // start does not wait for it, and kept small: window managers show it
+    // in title bars and task bars.
+    QTimer::singleShot(0, [] {
+        QGuiApplication::setWindowIcon(QIcon(
+            platform::iconResource("Brimfall").scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    });
     return windows;
 }

@@ -108,7 +108,9 @@ TEST_F(ProgramTest, EveryWindowCarriesTheProgramIcon)
     std::unique_ptr<GameWindows> started =
         StartProgram(lock, QString::fromStdString(support::tempFolder()), [this] { return programFolder; });
     ASSERT_NE(started, nullptr);
-    const QImage icon = platform::iconResource("Brimfall").toImage();
+    QCoreApplication::processEvents();
+    const QImage icon =
+        platform::iconResource("Brimfall").scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage();
     ASSERT_FALSE(icon.isNull());
     TNewsForm* news = ShowNewsWindow("News");
     for (QWidget* window : std::initializer_list<QWidget*>{&started->MainForm(), &started->Highscore(),
