@@ -18,6 +18,7 @@
 #include "online/Registration.h"
 #include "online/WhosOnlineForm.h"
 #include "platform/core/Dialogs.h"
+#include "tests/platform/PrintedBoxes.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -38,19 +39,6 @@ void tell(const char* name, QWidget* window)
     say(std::string(name) + " " + std::to_string(window->winId()));
 }
 
-class PrintedBoxes : public platform::Dialogs {
-public:
-    platform::BoxAnswer messageBox(platform::BoxKind, const std::string& text, platform::BoxButtons,
-                                   const std::string&) override
-    {
-        say("box " + text);
-        return platform::BoxAnswer::No;
-    }
-    std::string inputBox(const std::string&, const std::string&, const std::string& value) override { return value; }
-    void errorBox(const std::string& message) override { say("box " + message); }
-    void beep() override {}
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -59,7 +47,8 @@ int main(int argc, char** argv)
         return 2;
     const std::string programFolder = argv[1];
     QApplication app(argc, argv);
-    PrintedBoxes boxes;
+    // No to every question: the windows stay as they are.
+    PrintedBoxes boxes(platform::BoxAnswer::No);
     platform::setDialogs(&boxes);
 
     GameWindows windows([&] { return programFolder; });

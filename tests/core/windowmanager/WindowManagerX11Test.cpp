@@ -132,15 +132,7 @@ protected:
         reader_ = std::make_unique<XReader>(x_.display());
         ASSERT_TRUE(reader_->connected());
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", x_.display());
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.remove("WAYLAND_DISPLAY");
-        environment.remove("XDG_SESSION_TYPE");
-        // The keyboard library of Qt's X11 platform hands strndup a name
-        // without an end byte, which the strict string checks take for an overflow.
-        if (environment.contains("ASAN_OPTIONS"))
-            environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":strict_string_checks=0");
+        const QProcessEnvironment environment = x11ClientEnvironment(x_.display());
         windowManager_.setProcessEnvironment(environment);
         windowManager_.start("openbox", {"--sm-disable"});
         ASSERT_TRUE(windowManager_.waitForStarted(15000));
