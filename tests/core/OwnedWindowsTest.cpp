@@ -1,38 +1,56 @@
-// The high-score and settings windows keep the main window disabled while
-// they show: when a window manager minimises one of them, activating the
-// main window brings it back.
+// The high-score, settings and mail windows keep the window that opened them
+// disabled while they show: when a window manager minimises one of them,
+// activating that window brings it back.
 #include "tests/core/WindowsFixture.h"
 
 #include "highscore/HighscoreForm.h"
+#include "online/Mail.h"
+#include "online/OnlineForm.h"
+
+#include <functional>
 
 namespace {
 
 struct OwnedWindowsTest : WindowsTest {};
 
-TEST_F(OwnedWindowsTest, ActivatingTheDisabledMainWindowBringsBackTheMinimisedWindowItWaitsOn)
+TEST_F(OwnedWindowsTest, ActivatingTheDisabledOwnerBringsBackTheMinimisedWindowItWaitsOn)
 {
-    const struct {
+    struct Case {
         const char* name;
-        LabelButton* TMainForm::*button;
-        QWidget& (*window)(GameWindows&);
-    } cases[] = {
-        {"settings", &TMainForm::Button12, [](GameWindows& w) -> QWidget& { return w.Settings(); }},
-        {"high scores", &TMainForm::Button4, [](GameWindows& w) -> QWidget& { return w.Highscore(); }},
+        // Opens the window as the program does; gives it and its owner.
+        std::function<std::pair<QWidget*, QWidget*>(GameWindows&)> open;
     };
-    for (const auto& c : cases) {
+    const Case cases[] = {
+        {"settings",
+         [](GameWindows& w) {
+             click(w.MainForm().Button12);
+             return std::pair<QWidget*, QWidget*>{&w.Settings(), &w.MainForm()};
+         }},
+        {"high scores",
+         [](GameWindows& w) {
+             click(w.MainForm().Button4);
+             return std::pair<QWidget*, QWidget*>{&w.Highscore(), &w.MainForm()};
+         }},
+        {"mail",
+         [](GameWindows& w) {
+             w.MainForm().OpenOnline();
+             w.Online()->Button12Click();
+             return std::pair<QWidget*, QWidget*>{&w.Mail(), w.Online()};
+         }},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start();
-        click(main().*c.button);
-        QWidget& owned = c.window(*windows);
-        ASSERT_TRUE(owned.isVisible());
-        ASSERT_FALSE(main().isEnabled());
+        const auto [owned, owner] = c.open(*windows);
+        ASSERT_TRUE(owned->isVisible());
+        ASSERT_FALSE(owner->isEnabled());
 
-        owned.setWindowState(Qt::WindowMinimized);
+        owned->setWindowState(Qt::WindowMinimized);
         QEvent activation(QEvent::WindowActivate);
-        QApplication::sendEvent(&main(), &activation);
+        QApplication::sendEvent(owner, &activation);
 
-        EXPECT_TRUE(owned.isVisible());
-        EXPECT_FALSE(owned.isMinimized());
+        EXPECT_TRUE(owned->isVisible());
+        EXPECT_FALSE(owned->isMinimized());
         windows.reset();
     }
 }
