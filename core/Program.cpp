@@ -9,10 +9,14 @@
 #include "online/Registration.h"
 #include "online/WhosOnlineForm.h"
 #include "platform/Application.h"
+#include "platform/WindowManagerHints.h"
+#include "platform/Resources.h"
 #include "platform/core/Dialogs.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
+#include <QTimer>
 
 GameWindows::GameWindows(std::function<std::string()> programFolder)
 {
@@ -27,6 +31,8 @@ GameWindows::GameWindows(std::function<std::string()> programFolder)
         online.Mail = Mail_.get();
         online.WhosOnline = WhosOnline_.get();
         Online_ = OpenOnlineWindow(online);
+        // The online window is disabled while the mail window shows.
+        platform::askWindowManager(Mail_.get(), Online_.data());
     };
     MainForm_->ShowHighscore = [this](int type, int32_t newScore, int startHeight) {
         THighscore& highscore = Highscore();
@@ -138,5 +144,13 @@ std::unique_ptr<GameWindows> StartProgram(platform::SingleInstance& lock, const 
     platform::loadFonts();
     auto windows = std::make_unique<GameWindows>(std::move(programFolder));
     windows->ShowMainForm();
+    // Every window of the game carries the program's icon. Its picture is
+    // read once the main window is on its way to the screen, so that the
+    // start does not wait for it, and kept small: window managers show it
+    // in title bars and task bars.
+    QTimer::singleShot(0, [] {
+        QGuiApplication::setWindowIcon(QIcon(
+            platform::iconResource("Brimfall").scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    });
     return windows;
 }

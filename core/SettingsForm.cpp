@@ -6,6 +6,7 @@
 #include "common/files/SettingsFile.h"
 #include "core/MainForm.h"
 #include "platform/Application.h"
+#include "platform/WindowManagerHints.h"
 #include "platform/core/Guard.h"
 #include "platform/core/Text1252.h"
 #include "tolvex/Tolvex.h"
@@ -27,6 +28,7 @@ TSettings::TSettings(TMainForm& mainForm) : MainForm(&mainForm)
     setObjectName("Settings");
     look::setupWindow(this, "Brimfall Settings", ClientWidth, ClientHeight,
                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    platform::askWindowManager(this, &mainForm);
     look::setColors(this, look::White, look::Black, true);
 
     Label1 = look::makeLabel(this, "Label1", {0, 0, 313, 41}, 27, look::White, Qt::AlignHCenter | Qt::AlignTop);

@@ -6,6 +6,7 @@
 #include "common/files/SettingsFile.h"
 #include "common/text/TextRoutines.h"
 #include "platform/Application.h"
+#include "platform/WindowManagerHints.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/Guard.h"
 #include "platform/core/Text1252.h"
@@ -118,8 +119,10 @@ void THighscore::Show()
 
 void THighscore::FormShow()
 {
-    if (MainWindow)
+    if (MainWindow) {
+        platform::askWindowManager(this, MainWindow);
         MainWindow->setEnabled(false);
+    }
     Button1->setCaption(LangText("Close"));
     autoUpload_ = false;
     autoUpload_ = ReadSettings(session().UserDataFolder, SettingsRecord::AutoUpload).On(SettingsRecord::AutoUpload);

@@ -5,7 +5,7 @@ set -e
 PACKAGES="build-essential cmake pkg-config git
   qt6-base-dev libqt6network6 qt6-qpa-plugins libgl-dev
   libsdl2-dev libsdl2-mixer-dev libsodium-dev libxcb-randr0-dev
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox
   fonts-wine fonts-dejavu-core"
 missing=""
 for p in $PACKAGES; do

@@ -1,5 +1,6 @@
 #include "common/look/FormLook.h"
 #include "platform/Application.h"
+#include "platform/WindowManagerHints.h"
 #include "platform/core/Text1252.h"
 
 namespace look {
@@ -56,6 +57,7 @@ void setupWindow(QWidget* window, const QString& caption, int clientWidth, int c
     window->setFont(platform::appFont(11));
     setColors(window, White);
     window->setAutoFillBackground(true);
+    platform::askWindowManager(window);
 }
 
 } // namespace look

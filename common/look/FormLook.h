@@ -32,7 +32,8 @@ void setIndicatorColors(QWidget* widget);
 QString literal(const std::string& text1252);
 
 // A top-level window with a single fixed border: the given title-bar
-// buttons, black, white 11-pixel Tahoma.
+// buttons (which the window manager is asked to keep to), black, white
+// 11-pixel Tahoma.
 void setupWindow(QWidget* window, const QString& caption, int clientWidth, int clientHeight,
                  Qt::WindowFlags titleBarButtons);
 

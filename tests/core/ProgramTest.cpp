@@ -4,7 +4,12 @@
 #include "online/Mail.h"
 #include "online/Registration.h"
 #include "online/WhosOnlineForm.h"
+#include "online/NewsForm.h"
 #include "platform/Application.h"
+#include "platform/Resources.h"
+
+#include <QIcon>
+#include <QImage>
 
 namespace {
 
@@ -92,6 +97,31 @@ TEST_F(ProgramTest, TheHiddenWindowsAreMadeWhenTheFirstOfThemIsNeeded)
             modal->close();
         started.reset();
     }
+}
+
+// Set once at the start, the program's icon is every window's, those made
+// later included.
+TEST_F(ProgramTest, EveryWindowCarriesTheProgramIcon)
+{
+    QGuiApplication::setWindowIcon(QIcon());
+    platform::SingleInstance lock;
+    std::unique_ptr<GameWindows> started =
+        StartProgram(lock, QString::fromStdString(support::tempFolder()), [this] { return programFolder; });
+    ASSERT_NE(started, nullptr);
+    QCoreApplication::processEvents();
+    const QImage icon =
+        platform::iconResource("Brimfall").scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage();
+    ASSERT_FALSE(icon.isNull());
+    TNewsForm* news = ShowNewsWindow("News");
+    for (QWidget* window : std::initializer_list<QWidget*>{&started->MainForm(), &started->Highscore(),
+                                                           &started->Settings(), &started->Mail(),
+                                                           &started->Registration(), &started->WhosOnline(), news}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        EXPECT_EQ(window->windowIcon().pixmap(icon.size()).toImage().convertToFormat(icon.format()), icon);
+    }
+    // The news window goes with the others.
+    started.reset();
+    QGuiApplication::setWindowIcon(QIcon());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // "paused" and goes on after a line on standard input. Ends normally when
 // its standard input closes.
 #include "core/MainForm.h"
+#include "tests/platform/PrintedBoxes.h"
 #include "platform/core/Dialogs.h"
 #include "platform/DisplayModes.h"
 #include "platform/core/SingleInstance.h"
@@ -32,19 +33,6 @@ void waitForLine()
     std::string line;
     std::getline(std::cin, line);
 }
-
-class PrintedBoxes : public platform::Dialogs {
-public:
-    platform::BoxAnswer messageBox(platform::BoxKind, const std::string& text, platform::BoxButtons,
-                                   const std::string&) override
-    {
-        say("box " + text);
-        return platform::BoxAnswer::Ok;
-    }
-    std::string inputBox(const std::string&, const std::string&, const std::string& value) override { return value; }
-    void errorBox(const std::string& message) override { say("box " + message); }
-    void beep() override {}
-};
 
 // The system's modes, with a pause where the test changes the server.
 class PausingModes : public platform::DisplayModes {
@@ -87,7 +75,7 @@ int main(int argc, char** argv)
     platform::SingleInstance lock;
     if (lock.acquire("BrimfallProbe", QString::fromLocal8Bit(argv[1])) != platform::InstanceLock::Acquired)
         return 3;
-    PrintedBoxes boxes;
+    PrintedBoxes boxes(platform::BoxAnswer::Ok);
     platform::setDialogs(&boxes);
     auto system = platform::makeSystemDisplayModes(argv[2]);
     PausingModes modes(*system, argc > 3 ? argv[3] : "");

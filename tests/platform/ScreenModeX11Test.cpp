@@ -75,17 +75,7 @@ public:
     void start(const QString& display, const QStringList& extra = {},
                const QString& helper = QString(BRIMFALL_DIST_DIR) + "/Screenmode-restore")
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", display);
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.remove("WAYLAND_DISPLAY");
-        environment.remove("XDG_SESSION_TYPE");
-        // Under the sanitizers: the keyboard library of Qt's X11 platform
-        // hands strndup a name without an end byte, which is allowed but
-        // which the strict string checks take for an overflow.
-        if (environment.contains("ASAN_OPTIONS"))
-            environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":strict_string_checks=0");
-        process_.setProcessEnvironment(environment);
+        process_.setProcessEnvironment(x11ClientEnvironment(display));
         process_.start(QString(BRIMFALL_TESTS_DIR) + "/screen_mode_probe", QStringList{lockFolder_.path(), helper} + extra);
     }
 

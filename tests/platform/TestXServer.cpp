@@ -14,6 +14,21 @@ constexpr int kStartMs = 15000;
 
 } // namespace
 
+QProcessEnvironment x11ClientEnvironment(const QString& display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("XDG_SESSION_TYPE");
+    // Under the sanitizers: the keyboard library of Qt's X11 platform
+    // hands strndup a name without an end byte, which is allowed but
+    // which the strict string checks take for an overflow.
+    if (environment.contains("ASAN_OPTIONS"))
+        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":strict_string_checks=0");
+    return environment;
+}
+
 TestXServer::~TestXServer() { stop(); }
 
 bool TestXServer::installed() { return !QStandardPaths::findExecutable("Xvfb").isEmpty(); }

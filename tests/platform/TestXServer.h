@@ -5,10 +5,15 @@
 #include "platform/screen/RandrScreen.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSize>
 #include <QStringList>
 #include <memory>
 #include <optional>
+
+// The test's own environment for a program that shows its windows on that
+// display through Qt's X11 platform.
+QProcessEnvironment x11ClientEnvironment(const QString& display);
 
 class TestXServer {
 public:
