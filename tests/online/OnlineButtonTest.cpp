@@ -36,6 +36,19 @@ struct OnlineButtonTest : WindowsTest {
         ASSERT_TRUE(main().Button10->isVisible());
         click(main().Button10);
     }
+    // Online, logged in as alice, the lobby shown; null when it did not come.
+    TOnline* toLobby()
+    {
+        clickOnline();
+        QPointer<TOnline> online = windows->Online();
+        if (!online || !runUntil([&] { return online && online->LoginPanel->isVisible(); }))
+            return nullptr;
+        online->LoginPanel->Username->setText("alice");
+        online->LoginPanel->Password->setText("secret");
+        click(online->LoginPanel->Button13);
+        runUntil([&] { return online && online->Lobby.Shown(); });
+        return online;
+    }
     // The online window that the registration and mail windows hold (they
     // are handed the same one), null when none.
     OnlineWindowLink* handed()
@@ -106,13 +119,8 @@ TEST_F(OnlineButtonTest, OnlineClosesTheLocalNetworkLobbysConnection)
 TEST_F(OnlineButtonTest, ThroughTheLobbyAndBackToTheMainWindow)
 {
     start();
-    clickOnline();
-    QPointer<TOnline> online = windows->Online();
-    ASSERT_TRUE(runUntil([&] { return online->LoginPanel->isVisible(); }));
-    online->LoginPanel->Username->setText("alice");
-    online->LoginPanel->Password->setText("secret");
-    click(online->LoginPanel->Button13);
-    ASSERT_TRUE(runUntil([&] { return online->Lobby.Shown(); }));
+    QPointer<TOnline> online = toLobby();
+    ASSERT_TRUE(online && online->Lobby.Shown());
     click(online->Lobby.Button15);
     ASSERT_TRUE(runUntil([&] { return windows->WhosOnline().isVisible(); }, 3000));
     EXPECT_EQ(windows->WhosOnline().Names(), (std::vector<std::string>{"alice", "bob"}));
@@ -157,13 +165,8 @@ TEST_F(OnlineButtonTest, AnOnlineWindowFreedWithoutAnEndIsWithdrawnFromTheRegist
 TEST_F(OnlineButtonTest, TheMailWindowClosedAfterTheOnlineWindowEndedLeavesItAlone)
 {
     start();
-    clickOnline();
-    QPointer<TOnline> online = windows->Online();
-    ASSERT_TRUE(runUntil([&] { return online->LoginPanel->isVisible(); }));
-    online->LoginPanel->Username->setText("alice");
-    online->LoginPanel->Password->setText("secret");
-    click(online->LoginPanel->Button13);
-    ASSERT_TRUE(runUntil([&] { return online->Lobby.Shown(); }));
+    QPointer<TOnline> online = toLobby();
+    ASSERT_TRUE(online && online->Lobby.Shown());
     click(online->Lobby.Button12);
     ASSERT_TRUE(windows->Mail().isVisible());
     EXPECT_FALSE(online->isEnabled());
