@@ -35,7 +35,8 @@ public:
     THighscore& Highscore();
     TSettings& Settings();
     // The online window, made on demand, reaches these two as its
-    // MailLink and RegistrationLink (online/OnlineLinks.h).
+    // MailLink and RegistrationLink and hands itself to them while it
+    // exists (online/session/OnlineLinks.h).
     TMail& Mail();
     TRegistration& Registration();
     TWhosOnline& WhosOnline();

@@ -64,7 +64,7 @@ void TMail::FormShow()
 
 void TMail::ShowMail()
 {
-    if (OnlineWindowLink* online = currentOnlineWindow())
+    if (OnlineWindowLink* online = OnlineWindow())
         loginName_ = online->LoginName();
     if (isVisible())
         raise();
@@ -80,7 +80,7 @@ void TMail::Button1Click()
         return;
     }
     setButtonsEnabled(false);
-    if (OnlineWindowLink* online = currentOnlineWindow())
+    if (OnlineWindowLink* online = OnlineWindow())
         loginName_ = online->LoginName();
     const FormFields fields = {
         "email=BrimfallAnonymus",
@@ -122,7 +122,7 @@ void TMail::FormClose()
     closes_.next();
     Memo1->clear();
     setButtonsEnabled(true);
-    if (OnlineWindowLink* online = currentOnlineWindow())
+    if (OnlineWindowLink* online = OnlineWindow())
         online->EnableOnlineWindow();
 }
 

@@ -67,8 +67,7 @@ TOnline::TOnline(const OnlineNeighbours& neighbours)
 
     Session.OnChanged = [this] { Draw(); };
     Session.WindowGoes = [this] {
-        if (currentOnlineWindow() == this)
-            setCurrentOnlineWindow(nullptr);
+        WithdrawLink();
         hide();
     };
     Session.ReleaseWindow = [this] { deleteLater(); };
@@ -113,8 +112,23 @@ TOnline::~TOnline()
     MatchView.reset();
     Session.Match.reset();
     Session.OnChanged = nullptr;
-    if (currentOnlineWindow() == this)
-        setCurrentOnlineWindow(nullptr);
+    WithdrawLink();
+}
+
+void TOnline::HandLink()
+{
+    if (Neighbours.Registration)
+        Neighbours.Registration->HandOnlineWindow(this);
+    if (Neighbours.Mail)
+        Neighbours.Mail->HandOnlineWindow(this);
+}
+
+void TOnline::WithdrawLink()
+{
+    if (Neighbours.Registration)
+        Neighbours.Registration->WithdrawOnlineWindow(this);
+    if (Neighbours.Mail)
+        Neighbours.Mail->WithdrawOnlineWindow(this);
 }
 
 bool TOnline::MatchShown() const
@@ -308,7 +322,7 @@ TOnline* OpenOnlineWindow(const OnlineNeighbours& neighbours)
         return nullptr;
     }
     TOnline* window = online.release();
-    setCurrentOnlineWindow(window);
+    window->HandLink();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - QPoint(window->width() / 2, window->height() / 2));
     window->show();

@@ -70,6 +70,9 @@ public:
     bool Handle(const std::function<void()>& handler) { return Session.Handle(handler); }
 
     // ---- OnlineWindowLink -------------------------------------------------
+    // The registration and mail windows reach this window from when it is
+    // made until it goes; the window withdraws itself then.
+    void HandLink();
     void SendRegister(const std::string& userName, const std::string& password, const std::string& mailLowerCase,
                       const std::string& mailReply) override;
     std::string LoginName() const override { return Session.LoginName(); }
@@ -81,6 +84,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void WithdrawLink();
     // Draws the session's screen.
     void Draw();
     void MoveFocus(OnlineFocus focus);

@@ -147,7 +147,7 @@ void TRegistration::Button1Click()
         return errorBox(LangText("RegCharsNotSupported"));
     // The line goes through the online window's connection: without that
     // window there is nobody to send it to.
-    if (!currentOnlineWindow())
+    if (!OnlineWindow())
         return errorBox(LangText("ENoConnServer"));
 
     AnswerTimer.setEnabled(false);
@@ -158,7 +158,7 @@ void TRegistration::Button1Click()
     const PostResult hash = PostForm(HttpComponent(IdHTTP1), WebHostUrl("/email_hash.php?mail=" + FormValue(mail)), {});
     if (!self || platform::applicationTerminated() || !closes_.still(token))
         return; // closed meanwhile: an earlier line's answer completed the registration
-    OnlineWindowLink* online = currentOnlineWindow();
+    OnlineWindowLink* online = OnlineWindow();
     if (!online) {
         setWaiting(false);
         return errorBox(LangText("ENoConnServer"));
@@ -182,7 +182,7 @@ void TRegistration::Button2Click()
 void TRegistration::FormClose()
 {
     closes_.next();
-    if (OnlineWindowLink* online = currentOnlineWindow())
+    if (OnlineWindowLink* online = OnlineWindow())
         online->ShowOnlineWindow();
 }
 

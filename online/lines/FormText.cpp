@@ -4,10 +4,6 @@
 
 #include <QByteArray>
 
-#include "common/text/TextRoutines.h"
-
-#include <QByteArray>
-
 namespace {
 
 // Besides letters, digits and "-._~", what a value carries as it is.

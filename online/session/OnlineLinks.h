@@ -4,8 +4,6 @@
 // never through the other's class.
 #include <string>
 
-class QWidget;
-
 // What the registration and mail windows ask of the online window.
 class OnlineWindowLink {
 public:
@@ -22,15 +20,30 @@ public:
     virtual void EnableOnlineWindow() = 0;
 };
 
-// The online window while it exists, else null: it enters itself when it
-// is made and leaves when it is released, so a window that waited can tell.
-OnlineWindowLink* currentOnlineWindow();
-void setCurrentOnlineWindow(OnlineWindowLink* window);
+// The registration and mail windows outlive every online window: the online
+// window hands itself to them when it is made and withdraws when it is
+// released, so a window that waited sees it gone.
+class OnlineWindowHolder {
+public:
+    virtual ~OnlineWindowHolder() = default;
+    void HandOnlineWindow(OnlineWindowLink* window) { online_ = window; }
+    // Only the window given: one released after the next was made leaves
+    // that one in place.
+    void WithdrawOnlineWindow(const OnlineWindowLink* window)
+    {
+        if (online_ == window)
+            online_ = nullptr;
+    }
+    // The online window while it exists, else null.
+    OnlineWindowLink* OnlineWindow() const { return online_; }
+
+private:
+    OnlineWindowLink* online_ = nullptr;
+};
 
 // What the online window asks of the registration window.
-class RegistrationLink {
+class RegistrationLink : public OnlineWindowHolder {
 public:
-    virtual ~RegistrationLink() = default;
     virtual void ShowRegistration() = 0;
     // The game server's answers to the registration line. The registration
     // window shows each answer's box itself (the reader shows none) and
@@ -41,8 +54,7 @@ public:
 };
 
 // What the online window asks of the mail window.
-class MailLink {
+class MailLink : public OnlineWindowHolder {
 public:
-    virtual ~MailLink() = default;
     virtual void ShowMail() = 0;
 };

@@ -23,6 +23,7 @@ struct MailTest : WebTest {
     MailTest()
     {
         web.routes["/mail.php"].body = "<html>sent</html>";
+        mail.HandOnlineWindow(&online);
         mail.ShowMail();
     }
 
@@ -173,7 +174,7 @@ TEST_F(MailTest, AnOnlineWindowThatEndedIsLeftAlone)
 {
     online.loginName = "Anna";
     mail.ShowMail();
-    setCurrentOnlineWindow(nullptr);
+    mail.WithdrawOnlineWindow(&online);
     type("still sent");
     support::dialogs().answer(BoxAnswer::Ok);
     clickSend();

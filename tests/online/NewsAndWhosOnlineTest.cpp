@@ -90,6 +90,9 @@ struct NewsFormTest : ::testing::Test {
         delete CurrentNewsWindow();
         flushReleases();
     }
+    // The clock frees a released window as it runs: a window that is gone
+    // reads as -1 and fails the comparison instead of being touched.
+    static int alphaOf(const QPointer<TNewsForm>& news) { return news ? news->AlphaBlendValue : -1; }
 };
 
 TEST_F(NewsFormTest, ShowsTheHeadingAndTheTextAtTheTopLeftCornerAt240)
@@ -113,18 +116,30 @@ TEST_F(NewsFormTest, FadesOutAfterEightSecondsAndIsReleasedAbout9200MsAfterItCam
 {
     QPointer<TNewsForm> news = ShowNewsWindow("Hello");
     support::clock().advance(7999);
-    EXPECT_EQ(news->AlphaBlendValue, 240);
+    EXPECT_EQ(alphaOf(news), 240);
     support::clock().advance(1);
-    EXPECT_EQ(news->AlphaBlendValue, 230);
+    EXPECT_EQ(alphaOf(news), 230);
     support::clock().advance(50 * 23);
-    EXPECT_EQ(news->AlphaBlendValue, 0) << "the 24th tick";
-    EXPECT_TRUE(news->isVisible());
+    EXPECT_EQ(alphaOf(news), 0) << "the 24th tick";
+    EXPECT_TRUE(news && news->isVisible());
     support::clock().advance(49);
     flushReleases();
     ASSERT_TRUE(news);
     support::clock().advance(1);
     flushReleases();
     EXPECT_FALSE(news) << "released on the 25th tick, at 9200 ms";
+    EXPECT_EQ(CurrentNewsWindow(), nullptr);
+}
+
+TEST_F(NewsFormTest, UnderAnotherTimingTheClockFreesTheFadedWindowAsItRuns)
+{
+    QPointer<TNewsForm> news = ShowNewsWindow("Hello");
+    news->Timer1.setInterval(5000);
+    support::clock().advance(5000 + 23 * 50);
+    EXPECT_EQ(alphaOf(news), 0) << "the 24th tick";
+    support::clock().advance(50);
+    EXPECT_FALSE(news) << "freed without a flush of the test's own";
+    EXPECT_EQ(alphaOf(news), -1);
     EXPECT_EQ(CurrentNewsWindow(), nullptr);
 }
 
@@ -137,9 +152,9 @@ TEST_F(NewsFormTest, ASecondNewsReplacesTheFirstAndStartsAgainAt240)
     EXPECT_FALSE(first);
     ASSERT_TRUE(second);
     EXPECT_EQ(CurrentNewsWindow(), second.data());
-    EXPECT_EQ(second->AlphaBlendValue, 240);
+    EXPECT_EQ(alphaOf(second), 240);
     support::clock().advance(7999);
-    EXPECT_EQ(second->AlphaBlendValue, 240);
+    EXPECT_EQ(alphaOf(second), 240);
 }
 
 TEST_F(NewsFormTest, TheCloseBoxReleasesItAtOnce)

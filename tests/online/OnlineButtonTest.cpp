@@ -4,9 +4,10 @@
 #include "tests/core/WindowsFixture.h"
 #include "highscore/HighscoreForm.h"
 #include "lan/LanLobby.h"
+#include "online/Mail.h"
 #include "online/NewsForm.h"
 #include "online/OnlineForm.h"
-#include "online/session/OnlineLinks.h"
+#include "online/Registration.h"
 #include "online/WhosOnlineForm.h"
 #include "quilmar/Quilmar.h"
 #include "tests/support/DeadPorts.h"
@@ -35,6 +36,26 @@ struct OnlineButtonTest : WindowsTest {
         ASSERT_TRUE(main().Button10->isVisible());
         click(main().Button10);
     }
+    // Online, logged in as alice, the lobby shown; null when it did not come.
+    TOnline* toLobby()
+    {
+        clickOnline();
+        QPointer<TOnline> online = windows->Online();
+        if (!online || !runUntil([&] { return online && online->LoginPanel->isVisible(); }))
+            return nullptr;
+        online->LoginPanel->Username->setText("alice");
+        online->LoginPanel->Password->setText("secret");
+        click(online->LoginPanel->Button13);
+        runUntil([&] { return online && online->Lobby.Shown(); });
+        return online;
+    }
+    // The online window that the registration and mail windows hold (they
+    // are handed the same one), null when none.
+    OnlineWindowLink* handed()
+    {
+        EXPECT_EQ(windows->Registration().OnlineWindow(), windows->Mail().OnlineWindow());
+        return windows->Registration().OnlineWindow();
+    }
 };
 
 TEST_F(OnlineButtonTest, TheWhosOnlineWindowIsMadeAtStartAndStaysHidden)
@@ -43,7 +64,7 @@ TEST_F(OnlineButtonTest, TheWhosOnlineWindowIsMadeAtStartAndStaysHidden)
     EXPECT_FALSE(windows->WhosOnline().isVisible());
     EXPECT_EQ(windows->WhosOnline().windowTitle(), "Who's online?");
     EXPECT_EQ(windows->Online(), nullptr);
-    EXPECT_EQ(currentOnlineWindow(), nullptr);
+    EXPECT_EQ(handed(), nullptr);
 }
 
 TEST_F(OnlineButtonTest, TheUploadsNewsShowsInOneNewsWindow)
@@ -73,7 +94,7 @@ TEST_F(OnlineButtonTest, OnlineHidesTheMainWindowAndItsGroupsAndShowsTheOnlineWi
     TOnline* online = windows->Online();
     ASSERT_TRUE(online);
     EXPECT_TRUE(online->isVisible());
-    EXPECT_EQ(currentOnlineWindow(), online);
+    EXPECT_EQ(handed(), online);
 }
 
 TEST_F(OnlineButtonTest, OnlineClosesTheLocalNetworkLobbysConnection)
@@ -98,13 +119,8 @@ TEST_F(OnlineButtonTest, OnlineClosesTheLocalNetworkLobbysConnection)
 TEST_F(OnlineButtonTest, ThroughTheLobbyAndBackToTheMainWindow)
 {
     start();
-    clickOnline();
-    QPointer<TOnline> online = windows->Online();
-    ASSERT_TRUE(runUntil([&] { return online->LoginPanel->isVisible(); }));
-    online->LoginPanel->Username->setText("alice");
-    online->LoginPanel->Password->setText("secret");
-    click(online->LoginPanel->Button13);
-    ASSERT_TRUE(runUntil([&] { return online->Lobby.Shown(); }));
+    QPointer<TOnline> online = toLobby();
+    ASSERT_TRUE(online && online->Lobby.Shown());
     click(online->Lobby.Button15);
     ASSERT_TRUE(runUntil([&] { return windows->WhosOnline().isVisible(); }, 3000));
     EXPECT_EQ(windows->WhosOnline().Names(), (std::vector<std::string>{"alice", "bob"}));
@@ -135,7 +151,33 @@ TEST_F(OnlineButtonTest, AnOnlineWindowLeftOpenGoesWithTheProgramsWindows)
     ASSERT_TRUE(online);
     windows.reset();
     EXPECT_FALSE(online);
-    EXPECT_EQ(currentOnlineWindow(), nullptr);
+}
+
+TEST_F(OnlineButtonTest, AnOnlineWindowFreedWithoutAnEndIsWithdrawnFromTheRegistrationAndMailWindows)
+{
+    start();
+    clickOnline();
+    ASSERT_EQ(handed(), windows->Online());
+    delete windows->Online();
+    EXPECT_EQ(handed(), nullptr);
+}
+
+TEST_F(OnlineButtonTest, TheMailWindowClosedAfterTheOnlineWindowEndedLeavesItAlone)
+{
+    start();
+    QPointer<TOnline> online = toLobby();
+    ASSERT_TRUE(online && online->Lobby.Shown());
+    click(online->Lobby.Button12);
+    ASSERT_TRUE(windows->Mail().isVisible());
+    EXPECT_FALSE(online->isEnabled());
+    // No more "GAMES" lines: the watchdog ends the connection while the mail window shows.
+    ASSERT_TRUE(runUntil([&] { return main().isVisible(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(online);
+    EXPECT_EQ(handed(), nullptr);
+    click(windows->Mail().Button2);
+    EXPECT_FALSE(windows->Mail().isVisible());
+    EXPECT_TRUE(main().isVisible());
 }
 
 } // namespace

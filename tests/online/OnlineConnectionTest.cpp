@@ -2,7 +2,6 @@
 // of the connection with its text, colour, size and wait, on the virtual
 // clock against the scripted server on loopback.
 #include "OnlineFixture.h"
-#include "online/session/OnlineLinks.h"
 #include "platform/core/AppLifetime.h"
 #include "platform/core/Registry.h"
 #include "tests/support/DeadPorts.h"
@@ -35,7 +34,7 @@ using Creation = OnlineTest;
 TEST_F(Creation, ShowsTheConnectingTextAndTheCaptionsAndConnects500MsLater)
 {
     open();
-    EXPECT_EQ(currentOnlineWindow(), online.data());
+    EXPECT_EQ(handed(), online.data());
     EXPECT_EQ(online->windowTitle(), "Brimfall Online");
     EXPECT_EQ(online->size(), QSize(420, 620));
     EXPECT_EQ(online->Session.CellSize, 30);
@@ -91,7 +90,7 @@ TEST_F(Creation, AnUnreadableSettingsDatBringsTheMainWindowBackWithTheError)
     support::dialogs().expectError();
     EXPECT_EQ(OpenOnlineWindow({&mainWindow, &registration, &mail, &whosOnline}), nullptr);
     EXPECT_EQ(mainWindow.shown, 1);
-    EXPECT_EQ(currentOnlineWindow(), nullptr);
+    EXPECT_EQ(handed(), nullptr);
     run(1000);
     EXPECT_EQ(game.server.clientCount(), 0);
 }
@@ -184,7 +183,7 @@ TEST_F(Greeting, NoToTheUpdateShowsVersionTooOldInRedAt15PointsForFourSeconds)
     EXPECT_EQ(end->pixels, 20) << "15 points";
     EXPECT_EQ(mainWindow.shownAt - answeredAt, 4000u);
     EXPECT_TRUE(released());
-    EXPECT_EQ(currentOnlineWindow(), nullptr);
+    EXPECT_EQ(handed(), nullptr);
 }
 
 class UnreadableGreeting : public OnlineTest, public ::testing::WithParamInterface<const char*> {};
@@ -372,7 +371,7 @@ TEST_F(Ends, DisconnectLeavesAtOnceWithoutALine)
     click(online->Lobby.Button11);
     EXPECT_EQ(mainWindow.shown, 1);
     EXPECT_FALSE(online->isVisible());
-    EXPECT_EQ(currentOnlineWindow(), nullptr);
+    EXPECT_EQ(handed(), nullptr);
     EXPECT_TRUE(released());
     EXPECT_TRUE(game.server.waitForClose(0));
     EXPECT_EQ(sent().size(), before);

@@ -110,6 +110,14 @@ struct OnlineTest : ::testing::Test {
         writeBytes(userData + "Settings.dat", recordBytes(records));
     }
 
+    // The online window that the registration and mail windows hold (they
+    // are handed the same one), null when none.
+    OnlineWindowLink* handed() const
+    {
+        EXPECT_EQ(registration.OnlineWindow(), mail.OnlineWindow());
+        return registration.OnlineWindow();
+    }
+
     TOnline& open()
     {
         online = OpenOnlineWindow({&mainWindow, &registration, &mail, &whosOnline});

@@ -1,7 +1,6 @@
 // The poll of the online window (one line per tick, the cut at "|"),
 // "REPEAT" both ways, and what the registration and mail windows ask of it.
 #include "OnlineFixture.h"
-#include "online/session/OnlineLinks.h"
 #include "tolvex/Tolvex.h"
 
 namespace online_test {
@@ -83,8 +82,9 @@ TEST_F(Neighbours, RegisterHidesTheWindowTheReaderGoesOnAndTheRegistrationShowsI
     EXPECT_EQ(registration.calls, std::vector<std::string>{"show"});
     run(2000);
     EXPECT_TRUE(online->Session.ServiceClient->Connected());
-    currentOnlineWindow()->SendRegister("bob", "hunter22", "bob@x.example", "h4sh");
-    currentOnlineWindow()->ShowOnlineWindow();
+    ASSERT_EQ(registration.OnlineWindow(), online.data());
+    registration.OnlineWindow()->SendRegister("bob", "hunter22", "bob@x.example", "h4sh");
+    registration.OnlineWindow()->ShowOnlineWindow();
     EXPECT_TRUE(online->isVisible());
     ASSERT_TRUE(serverGot(2));
     EXPECT_EQ(lastSent(), "REGISTER bob;" + md5("hunter22") + ";bob@x.example;h4sh;English");
@@ -100,16 +100,29 @@ TEST_F(Neighbours, TheMailWindowDisablesTheWindowAndReadsTheLogInName)
     EXPECT_EQ(mail.shown, 1);
     EXPECT_FALSE(online->isEnabled());
     EXPECT_TRUE(online->isVisible());
-    EXPECT_EQ(currentOnlineWindow()->LoginName(), "alice");
-    currentOnlineWindow()->EnableOnlineWindow();
+    ASSERT_EQ(mail.OnlineWindow(), online.data());
+    EXPECT_EQ(mail.OnlineWindow()->LoginName(), "alice");
+    mail.OnlineWindow()->EnableOnlineWindow();
     EXPECT_TRUE(online->isEnabled());
 }
 
-TEST_F(Neighbours, AnEndedWindowIsNoLongerTheCurrentOne)
+TEST_F(Neighbours, AnEndedWindowIsWithdrawnFromTheRegistrationAndMailWindows)
 {
     toLobby();
     click(online->Lobby.Button11);
-    EXPECT_EQ(currentOnlineWindow(), nullptr);
+    EXPECT_EQ(handed(), nullptr);
+}
+
+TEST_F(Neighbours, AWindowFreedAfterTheNextWasMadeLeavesTheNextOneHanded)
+{
+    toLobby();
+    click(online->Lobby.Button11);
+    QPointer<TOnline> first = online;
+    open();
+    ASSERT_TRUE(first) << "not freed yet";
+    flushReleases();
+    EXPECT_FALSE(first);
+    EXPECT_EQ(handed(), online.data());
 }
 
 } // namespace

@@ -36,6 +36,7 @@ struct RegistrationTest : WebTest {
                 reply.status = 404, reply.reason = "Not Found";
             return reply;
         };
+        registration.HandOnlineWindow(&online);
         registration.ShowRegistration();
     }
 
@@ -393,7 +394,7 @@ TEST_F(RegistrationTest, AnAnswerThatNeverComesGivesTheWindowBackAfterItsTimeOut
 
 TEST_F(RegistrationTest, WithoutTheOnlineWindowNothingIsSentAndNothingTouched)
 {
-    setCurrentOnlineWindow(nullptr);
+    registration.WithdrawOnlineWindow(&online);
     fillValid();
     support::dialogs().answer(BoxAnswer::Ok);
     clickRegister();
@@ -415,7 +416,7 @@ TEST_F(RegistrationTest, TheOnlineWindowEndingDuringTheRequestLeavesTheWindowEdi
     platform::Timer end(300);
     end.OnTimer = [&] {
         end.setEnabled(false);
-        setCurrentOnlineWindow(nullptr);
+        registration.WithdrawOnlineWindow(&online);
     };
     end.setEnabled(true);
     fillValid();
@@ -515,7 +516,7 @@ TEST_F(RegistrationTest, ARegistrationAgainstAGameServerAndAWebHost)
         return reply;
     };
     ConnectedOnlineWindow connected("127.0.0.1", server.port(), registration);
-    setCurrentOnlineWindow(&connected);
+    registration.HandOnlineWindow(&connected);
 
     fill("Anna", "secret", "secret", "Anna@Example.org");
     clickRegister();

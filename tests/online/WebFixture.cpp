@@ -57,13 +57,9 @@ WebTest::WebTest()
     session().ProgramFolder = std::string(BRIMFALL_DIST_DIR) + "/";
     session().Language = "English";
     useWebHost(web.address());
-    setCurrentOnlineWindow(&online);
 }
 
-WebTest::~WebTest()
-{
-    setCurrentOnlineWindow(nullptr);
-}
+WebTest::~WebTest() = default;
 
 void WebTest::useWebHost(const std::string& host)
 {

@@ -32,9 +32,10 @@ struct WebRequestBytes : WebTest {
     }
 };
 
-void registerWith(const std::string& mail)
+void registerWith(OnlineWindowLink& online, const std::string& mail)
 {
     TRegistration registration;
+    registration.HandOnlineWindow(&online);
     registration.ShowRegistration();
     registration.Edit1->setText("Anna");
     registration.Edit2->setText("secret");
@@ -43,9 +44,10 @@ void registerWith(const std::string& mail)
     QTest::mouseClick(registration.Button1, Qt::LeftButton);
 }
 
-void mailWith(const std::string& text)
+void mailWith(OnlineWindowLink& online, const std::string& text)
 {
     TMail mail;
+    mail.HandOnlineWindow(&online);
     mail.ShowMail();
     mail.Memo1->setPlainText(platform::toQString(text));
     support::dialogs().answer(platform::BoxAnswer::Ok);
@@ -82,20 +84,20 @@ TEST_F(WebRequestBytes, TheRegistrationAndTheMailGoOutByteForByteAsBefore)
         std::function<void()> act;
         std::string request;
     } cases[] = {
-        {"plain address", [] { registerWith("anna.berg-1_x@example.org"); },
+        {"plain address", [this] { registerWith(online, "anna.berg-1_x@example.org"); },
          post("/email_hash.php?mail=anna.berg-1_x@example.org", "")},
-        {"address to encode", [] { registerWith("Anna+Tag&x=1%25#2 ~!$'()*,:/?@Ex\xE4mple.ORG"); },
+        {"address to encode", [this] { registerWith(online, "Anna+Tag&x=1%25#2 ~!$'()*,:/?@Ex\xE4mple.ORG"); },
          post("/email_hash.php?mail=Anna%2BTag%26x%3D1%2525%232%20~!$'()*,:/?@Ex%E4mple.ORG", "")},
-        {"plain mail", [] { mailWith("Hello"); },
+        {"plain mail", [this] { mailWith(online, "Hello"); },
          post("/mail.php", "email=BrimfallAnonymus&username=Tester&inhalt=Hello!--n--!&gesendet=1&")},
         {"log-in name to encode",
          [this] {
              online.loginName = "J&J=1+ \xFC";
-             mailWith("x");
+             mailWith(online, "x");
              online.loginName = "Tester";
          },
          post("/mail.php", "email=BrimfallAnonymus&username=J%26J%3D1%2B%20%FC&inhalt=x!--n--!&gesendet=1&")},
-        {"mail to encode", [] { mailWith("Hi all & you = +1 #2 50%\n\n\xE4\x80\t\"<>\\[]^`{|}"); },
+        {"mail to encode", [this] { mailWith(online, "Hi all & you = +1 #2 50%\n\n\xE4\x80\t\"<>\\[]^`{|}"); },
          post("/mail.php", "email=BrimfallAnonymus&username=Tester&inhalt="
                            "Hi%20all%20%26amp;%20you%20%3D%20%2B1%20%232%2050%25!--n--!!--n--!"
                            "%E4%80%09%22%3C%3E%5C%5B%5D%5E%60%7B%7C%7D!--n--!&gesendet=1&")},
