@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need.
 # Safe to run again: it asks apt only when something is missing.
 set -e
-PACKAGES="build-essential cmake pkg-config git
+PACKAGES="build-essential cmake pkg-config git lld
   qt6-base-dev libqt6network6 qt6-qpa-plugins libgl-dev
   libsdl2-dev libsdl2-mixer-dev libsodium-dev libxcb-randr0-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox
