@@ -58,9 +58,13 @@ public:
     Probe()
     {
         // Its own process group, so that the group can be ended as a
-        // desktop ends a program's; and it goes when the test goes.
+        // desktop ends a program's; and it goes when the test goes. The
+        // ending signals as a desktop session has them, whatever the test
+        // runner left ignored (nohup ignores SIGHUP).
         process_.setChildProcessModifier([] {
             ::setpgid(0, 0);
+            ::signal(SIGHUP, SIG_DFL);
+            ::signal(SIGTERM, SIG_DFL);
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         });
     }
